@@ -47,6 +47,33 @@ TEST(PlatformLibrary, BareNameLoadsFromWorkingFolderOnly) {
     EXPECT_EQ(plat::LoadLibrary("libc.so.6"), nullptr);
 }
 
+TEST(PlatformLibrary, CopyGivesAnIndependentInstance) {
+    typedef int(EI_CALL * Count)();
+    plat::LibraryHandle first = plat::LoadLibrary("..\\Plugins\\Sample.dll");
+    plat::LibraryHandle again = plat::LoadLibrary("..\\Plugins\\Sample.dll");
+    plat::LibraryHandle copy = plat::LoadLibraryCopy("..\\Plugins\\Sample.dll");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(copy, nullptr) << plat::LastLibraryError();
+    // Two plain loads of one file are one instance; the copy is another.
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, copy);
+    Count firstCount = plat::GetProc<Count>(first, "SampleCount");
+    Count copyCount = plat::GetProc<Count>(copy, "SampleCount");
+    ASSERT_NE(firstCount, nullptr);
+    ASSERT_NE(copyCount, nullptr);
+    EXPECT_NE(reinterpret_cast<void*>(firstCount), reinterpret_cast<void*>(copyCount));
+    EXPECT_EQ(firstCount(), 1);
+    EXPECT_EQ(firstCount(), 2);
+    EXPECT_EQ(copyCount(), 1);
+    // The copy leaves no file behind.
+    EXPECT_EQ(plat::FindFiles("..\\Plugins\\.*").size(), 0u);
+    plat::FreeLibrary(copy);
+    plat::FreeLibrary(again);
+    plat::FreeLibrary(first);
+    EXPECT_EQ(plat::LoadLibraryCopy("..\\Plugins\\Missing.dll"), nullptr);
+    EXPECT_EQ(plat::LoadLibraryCopy(nullptr), nullptr);
+}
+
 TEST(PlatformTime, TickCounterAndProcessClockAdvance) {
     uint32_t t0 = plat::GetTickCount();
     long c0 = plat::ProcessClockMs();

@@ -19,13 +19,17 @@ std::string NativePath(const char* windowsPath) {
 
 namespace {
 
-// dlopen searches the library path for a name without '/'; a Windows
-// LoadLibrary of a bare name looks in the working folder first, so such a
-// name is made explicitly relative.
+// A relative path is made absolute from the working folder. dlopen would
+// search the library path for a name without '/' (a Windows LoadLibrary of a
+// bare name looks in the working folder first), and it would take a relative
+// name that an earlier load used from another working folder for that
+// library (Windows tells modules apart by their full paths).
 std::string LibraryFilePath(const char* path) {
     std::string native = NativePath(path);
-    if (native.find('/') == std::string::npos) native = "./" + native;
-    return native;
+    if (native[0] == '/') return native;
+    char folder[4096];
+    if (!getcwd(folder, sizeof folder)) return native.find('/') == std::string::npos ? "./" + native : native;
+    return std::string(folder) + "/" + native;
 }
 
 bool CopyFileContents(int from, int to) {

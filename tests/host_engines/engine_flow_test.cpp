@@ -142,6 +142,7 @@ TEST_F(GameFixture, UserMovesWithPonderingOn) {
     EngineSlot* engine = LoadAs(&BlackSlot);
     ASSERT_NE(engine, nullptr);
     EngineProbe probe(engine);
+    probe.KeepLogInFile();
     VsEngineMode = true;
     probe.ClearLog();
     engine->EI_NewGame();
@@ -216,8 +217,7 @@ TEST_F(GameFixture, NewPonderWorkerWaitsForTheOldOne) {
     // is ended (EI_Stop after a grace period) and joined before the second
     // begins, so their calls never overlap.
     ASSERT_TRUE(StartPonder(engine));
-    ASSERT_TRUE(WaitForCall(probe, "EI_Ponder"));
-    plat::Sleep(20);
+    ASSERT_TRUE(WaitForCall(probe, "EI_Ponder", 2));
     std::vector<LoggedCall> log = probe.Log();
     ASSERT_EQ(probe.Names(), (Names{"EI_Ponder", "EI_Stop", "EI_Ponder end", "EI_Ponder"}));
     EXPECT_NE(log[0].thread, log[3].thread);
@@ -228,6 +228,7 @@ TEST_F(GameFixture, AnalysisSteps) {
     ASSERT_TRUE(LoadAnalysisEngine("TestEngine.dll"));
     EngineSlot* engine = WhiteSlot;
     EngineProbe probe(engine);
+    probe.KeepLogInFile();
     probe.ClearLog();
     AnalysisMode = true;
     const uint32_t window = probe.ThreadId();
@@ -254,7 +255,7 @@ TEST_F(GameFixture, AnalysisSteps) {
     StopEngineThink(engine);
     engine->EI_SetupBoard(position);
     ASSERT_TRUE(StartAnalyse(engine));
-    ASSERT_TRUE(WaitForCall(probe, "EI_Analyse"));
+    ASSERT_TRUE(WaitForCall(probe, "EI_Analyse", 3));
     UnloadEngines();
 
     std::vector<LoggedCall> log = probe.Log();
@@ -281,6 +282,7 @@ TEST_F(GameFixture, StopIsSentAgainWhileWaiting) {
     ASSERT_TRUE(LoadAnalysisEngine("TestEngine.dll"));
     EngineSlot* engine = WhiteSlot;
     EngineProbe probe(engine);
+    probe.KeepLogInFile();
     probe.Configure("late-stop", "250");
     probe.ClearLog();
     ASSERT_TRUE(StartAnalyse(engine));

@@ -280,12 +280,31 @@ TEST(EngineInstances, SameFileInBothSlotsGivesTwoIndependentEngines) {
     BlackSlot->EI_MakeMove(message.text);
     EXPECT_EQ(black.Position(), white.Position());
 
+    white.KeepLogInFile();
+    black.KeepLogInFile();
     black.ClearLog();
     white.ClearLog();
     UnloadEngines();
     // Both instances were stopped and told to exit, each once.
     EXPECT_EQ(white.Names(), (Names{"EI_Stop", "EI_OnExit"}));
     EXPECT_EQ(black.Names(), (Names{"EI_Stop", "EI_OnExit"}));
+}
+
+TEST(EngineInstances, UnloadingFreesTheLibrary) {
+    RunTree tree;
+    WhiteSlot = new EngineSlot;
+    LoadEngine(WhiteSlot, "TestEngine.dll");
+    ASSERT_EQ(WhiteSlot->loaded, 1);
+    EngineProbe(WhiteSlot).Configure("name", "Changed");
+    WhiteSlot->EI_NewGame();
+    UnloadEngines();
+    // Loaded again, the engine starts afresh: nothing of the first instance
+    // survived its unloading.
+    WhiteSlot = new EngineSlot;
+    LoadEngine(WhiteSlot, "TestEngine.dll");
+    ASSERT_EQ(WhiteSlot->loaded, 1);
+    EXPECT_STREQ(WhiteSlot->name, "Test Engine");
+    EXPECT_EQ(EngineProbe(WhiteSlot).Names(), (Names{"EI_Initialization", "EI_SetSearchInfoEx", "EI_GetName", "EI_EGDB"}));
 }
 
 TEST(EngineInstances, UnloadEnginesUnloadsSlotsThatPlayNoColour) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "message_queue.h"
@@ -46,13 +48,25 @@ void EngineProbe::Configure(const char* key, const char* value) const {
     if (configure) configure(key, value);
 }
 
+void EngineProbe::KeepLogInFile() {
+    static int files = 0;
+    logFile_ = (fs::current_path().parent_path() / ("engine-log-" + std::to_string(++files) + ".txt")).string();
+    Configure("log-file", logFile_.c_str());
+}
+
 std::vector<LoggedCall> EngineProbe::Log() const {
-    auto copyLog = plat::GetProc<int(EI_CALL*)(char*, int)>(module_, "TestEngine_CopyLog");
     std::vector<LoggedCall> calls;
-    if (!copyLog) return calls;
-    std::string text(static_cast<size_t>(copyLog(nullptr, 0)) + 1, '\0');
-    copyLog(&text[0], static_cast<int>(text.size()));
-    text.resize(text.size() - 1);
+    std::string text;
+    if (!logFile_.empty()) {
+        std::ifstream file(logFile_);
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } else {
+        auto copyLog = plat::GetProc<int(EI_CALL*)(char*, int)>(module_, "TestEngine_CopyLog");
+        if (!copyLog) return calls;
+        text.assign(static_cast<size_t>(copyLog(nullptr, 0)) + 1, '\0');
+        copyLog(&text[0], static_cast<int>(text.size()));
+        text.resize(text.size() - 1);
+    }
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -89,6 +103,7 @@ std::vector<std::string> EngineProbe::Names(const std::vector<std::string>& skip
 void EngineProbe::ClearLog() const {
     auto clear = plat::GetProc<void(EI_CALL*)()>(module_, "TestEngine_ClearLog");
     if (clear) clear();
+    if (!logFile_.empty()) std::ofstream(logFile_, std::ios::trunc);
 }
 
 uint32_t EngineProbe::ThreadId() const {
@@ -114,10 +129,12 @@ bool WaitEngineMessage(HostMessage* message, uint32_t timeoutMs, EngineSlot** sl
     return GetEngineMessage(message, timeoutMs, slot);
 }
 
-bool WaitForCall(const EngineProbe& probe, const std::string& name, uint32_t timeoutMs) {
+bool WaitForCall(const EngineProbe& probe, const std::string& name, int occurrences, uint32_t timeoutMs) {
     uint32_t start = plat::GetTickCount();
     while (plat::GetTickCount() - start < timeoutMs) {
-        if (FindCall(probe.Log(), name) >= 0) return true;
+        int found = 0;
+        for (const LoggedCall& call : probe.Log()) found += call.name == name;
+        if (found >= occurrences) return true;
         plat::Sleep(1);
     }
     return false;

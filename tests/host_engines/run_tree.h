@@ -44,6 +44,10 @@ public:
     explicit EngineProbe(const EngineSlot* slot) : EngineProbe(slot->module) {}
 
     void Configure(const char* key, const char* value) const;
+    // From now on the engine also writes its log to a file of the run tree,
+    // and Log reads it from there: it stays readable after the engine has
+    // been unloaded.
+    void KeepLogInFile();
     std::vector<LoggedCall> Log() const;
     // The names of the logged calls, in order (the ones given in skip left out).
     std::vector<std::string> Names(const std::vector<std::string>& skip = {}) const;
@@ -54,6 +58,7 @@ public:
 
 private:
     plat::LibraryHandle module_;
+    std::string logFile_;
 };
 
 // The index of the first call with that name (and arguments, when given)
@@ -63,5 +68,6 @@ int FindCall(const std::vector<LoggedCall>& log, const std::string& name, const 
 
 // Waits for the next message the window would handle; false after timeoutMs.
 bool WaitEngineMessage(HostMessage* message, uint32_t timeoutMs = 5000, EngineSlot** slot = nullptr);
-// Waits until the engine's log holds a call of that name (up to timeoutMs).
-bool WaitForCall(const EngineProbe& probe, const std::string& name, uint32_t timeoutMs = 5000);
+// Waits until the engine's log holds that many calls of that name (up to
+// timeoutMs).
+bool WaitForCall(const EngineProbe& probe, const std::string& name, int occurrences = 1, uint32_t timeoutMs = 5000);

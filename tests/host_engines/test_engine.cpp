@@ -40,6 +40,9 @@ namespace {
 
 std::mutex logMutex;
 std::string logText;
+// When set, every line also goes to this file, so a test can read the log
+// of an instance that has been unloaded.
+std::string logFile;
 
 // One line: the calling thread's id, then the text.
 void Log(const char* format, ...) {
@@ -52,6 +55,12 @@ void Log(const char* format, ...) {
     std::lock_guard<std::mutex> lock(logMutex);
     logText += line;
     logText += '\n';
+    if (!logFile.empty()) {
+        if (FILE* file = fopen(logFile.c_str(), "a")) {
+            fprintf(file, "%s\n", line);
+            fclose(file);
+        }
+    }
 }
 
 // ---- Configuration ---------------------------------------------------------------------
@@ -66,6 +75,23 @@ int lateStopMs = 0;                    // a search clears its stop flag this lat
 bool randomMoves = true;
 #else
 bool randomMoves = false;
+#endif
+
+// What the variant returns instead of a legal move in canonical form.
+#ifdef TE_RETURN_NULL
+constexpr bool kReturnNull = true;
+#else
+constexpr bool kReturnNull = false;
+#endif
+#ifdef TE_RETURN_ILLEGAL
+constexpr bool kReturnIllegal = true;
+#else
+constexpr bool kReturnIllegal = false;
+#endif
+#ifdef TE_CAPTURES_REORDERED
+constexpr bool kCapturesReordered = true;
+#else
+constexpr bool kCapturesReordered = false;
 #endif
 uint32_t randomState = 12345;
 
@@ -231,12 +257,11 @@ char* Search() {
         }
         return moveBuffer;
     }
-#if defined(TE_RETURN_NULL)
-    return nullptr;
-#elif defined(TE_RETURN_ILLEGAL)
-    strcpy(moveBuffer, "a1h8");
-    return moveBuffer;
-#else
+    if (kReturnNull) return nullptr;
+    if (kReturnIllegal) {
+        strcpy(moveBuffer, "a1h8");
+        return moveBuffer;
+    }
     int count = GenerateLegalMoves();
     if (count == 0) return nullptr;
     int chosen = 0;
@@ -248,11 +273,8 @@ char* Search() {
     MoveRecord move = HostMoveList[chosen];
     FullMoveTextOf(&move, moveBuffer);
     PlayOnBoard(move);
-#ifdef TE_CAPTURES_REORDERED
-    ReverseCaptures(moveBuffer);
-#endif
+    if (kCapturesReordered) ReverseCaptures(moveBuffer);
     return moveBuffer;
-#endif
 }
 
 }  // namespace
@@ -331,9 +353,9 @@ EI_EXPORT void EI_CALL EI_Ponder() {
     BeginSearch();
     // A ponder hit that came before this search began ends it at once.
     while (!stopFlag.load() && !ponderHitFlag.load()) Pause(1);
+    Log("EI_Ponder end");
     ponderHitFlag.store(false);
     pondering.store(false);
-    Log("EI_Ponder end");
 }
 
 EI_EXPORT char* EI_CALL EI_PonderHit(const char* move) {
@@ -374,8 +396,9 @@ EI_EXPORT void EI_CALL EI_OnExit() { Log("EI_OnExit"); }
 // key "name": the display name; "script": texts to return, separated by
 // blanks ("-" returns null); "reports": the reports each think sends,
 // separated by commas; "delay": ms a think takes unless stopped;
-// "late-stop": ms before a search clears its stop flag; "random": a seed,
-// random legal moves from then on.
+// "late-stop": ms before a search clears its stop flag; "log-file": a file
+// that receives every log line too; "random": a seed, random legal moves
+// from then on.
 EI_EXPORT void EI_CALL TestEngine_Configure(const char* key, const char* value) {
     std::lock_guard<std::mutex> lock(configMutex);
     std::string k = key;
@@ -389,6 +412,9 @@ EI_EXPORT void EI_CALL TestEngine_Configure(const char* key, const char* value) 
         thinkDelayMs = atoi(value);
     } else if (k == "late-stop") {
         lateStopMs = atoi(value);
+    } else if (k == "log-file") {
+        std::lock_guard<std::mutex> logLock(logMutex);
+        logFile = value;
     } else if (k == "random") {
         randomMoves = true;
         randomState = static_cast<uint32_t>(atoi(value));

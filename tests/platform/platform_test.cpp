@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform.h"
 
@@ -72,6 +74,37 @@ TEST(PlatformLibrary, CopyGivesAnIndependentInstance) {
     plat::FreeLibrary(first);
     EXPECT_EQ(plat::LoadLibraryCopy("..\\Plugins\\Missing.dll"), nullptr);
     EXPECT_EQ(plat::LoadLibraryCopy(nullptr), nullptr);
+}
+
+TEST(PlatformLibrary, SameRelativePathFromAnotherWorkingFolderIsAnotherLibrary) {
+    // Two working folders, each with its own copy of the library under one
+    // relative name: like Windows, the loader tells them apart.
+    char pattern[] = "/tmp/vorantex-platform-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    std::ifstream source("../Plugins/Sample.dll", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    typedef int(EI_CALL * Count)();
+    plat::LibraryHandle loaded[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string folder = root + "/" + std::to_string(i);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        std::ofstream(folder + "/Lib.dll", std::ios::binary) << bytes;
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        loaded[i] = plat::LoadLibrary("Lib.dll");
+        ASSERT_NE(loaded[i], nullptr) << plat::LastLibraryError();
+    }
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_NE(loaded[0], loaded[1]);
+    EXPECT_EQ(plat::GetProc<Count>(loaded[0], "SampleCount")(), 1);
+    EXPECT_EQ(plat::GetProc<Count>(loaded[1], "SampleCount")(), 1);
+    for (plat::LibraryHandle library : loaded) plat::FreeLibrary(library);
+    for (int i = 0; i < 2; ++i) unlink((root + "/" + std::to_string(i) + "/Lib.dll").c_str());
+    for (int i = 0; i < 2; ++i) rmdir((root + "/" + std::to_string(i)).c_str());
+    rmdir(root.c_str());
 }
 
 TEST(PlatformTime, TickCounterAndProcessClockAdvance) {

@@ -56,7 +56,7 @@ bool IsPlainEngineFileName(const char* fileName) {
     if (!fileName || !*fileName) return false;
     if (strnlen(fileName, kMaxEngineFileName + 1) > static_cast<size_t>(kMaxEngineFileName)) return false;
     if (strchr(fileName, '/') || strchr(fileName, '\\')) return false;
-    if (strcmp(fileName, ".") == 0 || strcmp(fileName, "..") == 0) return false;
+    if (strcmp(fileName, ".") == 0 || strstr(fileName, "..")) return false;
     return true;
 }
 

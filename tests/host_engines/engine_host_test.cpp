@@ -71,7 +71,7 @@ TEST(EngineLoading, FileNamesMustNameAFileOfTheEnginesFolder) {
     const std::string tooLong = std::string(245, 'x');
     const char* names[] = {
         "Missing.dll", "", "../Engines/TestEngine.dll", "..\\Engines\\TestEngine.dll", "sub/TestEngine.dll",
-        "..",          ".", tooLong.c_str(),
+        "..",          ".", "TestEngine..dll", tooLong.c_str(),
     };
     // The engine is really there: every refusal below is for the name alone.
     ASSERT_TRUE(plat::LoadLibrary("..\\Engines\\TestEngine.dll"));
@@ -103,6 +103,26 @@ TEST(EngineLoading, LongDisplayNameIsCut) {
     EXPECT_EQ(std::string(WhiteSlot->name), longName.substr(0, kEngineNameSize - 1));
     UnloadEngines();
     plat::FreeLibrary(early);
+}
+
+std::vector<bool> cursorCalls;
+void RecordCursor(bool wait) { cursorCalls.push_back(wait); }
+
+TEST(EngineLoading, WaitCursorEndsOnEveryOutcome) {
+    RunTree tree;
+    SetEngineCursorHook(RecordCursor);
+    for (const char* file : {"TestEngine.dll", "TestEngineNoName.dll", "TestEngineNoThink.dll", "Missing.dll", "a/b"}) {
+        SCOPED_TRACE(file);
+        cursorCalls.clear();
+        EngineSlot* slot = new EngineSlot;
+        LoadEngine(slot, file);
+        EXPECT_EQ(cursorCalls, (std::vector<bool>{true, false}));
+        DiscardEngineSlot(slot);
+    }
+    cursorCalls.clear();
+    UnloadEngines();
+    EXPECT_EQ(cursorCalls, (std::vector<bool>{true, false}));
+    SetEngineCursorHook(nullptr);
 }
 
 struct RefusalCase {

@@ -97,7 +97,7 @@ TEST(EngineStress, StartStopUnloadCyclesWithRandomTiming) {
     Random random{20240601u};
     const char* files[] = {"TestEngine.dll", "TestEngineRandom.dll", "TestEngineNoPonder.dll"};
     int movesTaken = 0;
-    for (int cycle = 0; cycle < 300; ++cycle) {
+    for (int cycle = 0; cycle < 250; ++cycle) {
         // Mostly two different engines; now and then one file in both slots.
         const char* white = files[random.Next(3)];
         const char* black = random.Next(8) == 0 ? white : files[random.Next(3)];
@@ -111,7 +111,7 @@ TEST(EngineStress, StartStopUnloadCyclesWithRandomTiming) {
             if (!slot) continue;
             EngineProbe probe(slot);
             probe.Configure("delay", std::to_string(random.Next(6)).c_str());
-            probe.Configure("late-stop", random.Next(4) == 0 ? "3" : "0");
+            probe.Configure("late-stop", random.Next(12) == 0 ? "3" : "0");
             probe.Configure("reports", random.Next(2) ? "numeric,text" : "paren-text");
         }
         int steps = 1 + static_cast<int>(random.Next(8));

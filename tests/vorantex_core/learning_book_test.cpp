@@ -1,6 +1,7 @@
 // The learning file and the opening book: byte layout, learning rules,
 // lookups and malformed files.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -294,6 +295,36 @@ TEST_F(LearningFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
     std::filesystem::remove(path + ".tmp");
     EXPECT_TRUE(SaveLearning(path.c_str()));
     EXPECT_EQ(ReadBytes(path).size(), 32u);
+}
+
+TEST_F(LearningFile, AFileThatCouldNotBeReadIsNeverSavedOver) {
+    // A folder stands for a file the engine cannot read.
+    const std::string path = folder_.File("unreadable.lht");
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(ReadLearningFile(path.c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveLearning(path.c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be read"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    if (geteuid() != 0) {
+        // A file without read permission keeps its records.
+        const std::string locked = folder_.File("locked.lht");
+        const std::vector<uint8_t> old = RandomBytes(64, 5);
+        WriteBytes(locked, old);
+        chmod(locked.c_str(), 0200);
+        EXPECT_EQ(ReadLearningFile(locked.c_str()), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(SaveLearning(locked.c_str()));
+        testing::internal::GetCapturedStderr();
+        chmod(locked.c_str(), 0600);
+        EXPECT_EQ(ReadBytes(locked), old);
+    }
+    // Reading a readable file lifts the guard.
+    const std::string other = folder_.File("fine.lht");
+    WriteBytes(other, RandomBytes(32, 6));
+    EXPECT_EQ(ReadLearningFile(other.c_str()), 2);
+    EXPECT_TRUE(SaveLearning(other.c_str()));
 }
 
 TEST_F(LearningFile, AnEmptyTableSavesAnEmptyFile) {

@@ -141,10 +141,11 @@ void KingCapturePath(BoardCell* cell, MoveRecord* work, int count, int back) {
 // board until the move is made.
 template <bool White, bool King>
 void FirstJump(BoardCell* cell, int dir) {
-    MoveRecord work;
-    if (!CanJump<White>(cell, &work, 0, dir)) return;
     BoardCell* over = cell + dir;
+    if (!(over->flags & Side<White>::kOpponent)) return;
     BoardCell* landing = over + dir;
+    if (!(landing->flags & CellEmpty)) return;
+    MoveRecord work;
     const uint32_t saved = cell->flags;
     cell->flags = CellEmpty;
     work.from = cell;

@@ -25,6 +25,10 @@ namespace {
 
 FILE* gBook = nullptr;
 
+// A learning file that exists but could not be read to its end: saving over
+// it would lose the records that were not read.
+std::string gUnreadLearningFile;
+
 inline uint32_t Read32(const uint8_t* p) {
     return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
@@ -92,11 +96,16 @@ int ReadLearningFile() { return ReadLearningFile(kSettings.learningFile); }
 int ReadLearningFile(const char* windowsPath) {
     LearnedCount = 0;
     const std::string path = plat::NativePath(windowsPath);
+    gUnreadLearningFile.clear();
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return 0;
+    if (!f) {
+        if (errno != ENOENT) gUnreadLearningFile = path;
+        return 0;
+    }
     uint8_t record[kRecordSize];
     while (LearnedCount < kLearnedTableSize && fread(record, 1, kRecordSize, f) == kRecordSize)
         LearnedTable[LearnedCount++] = DecodeHashEntry(record);
+    if (ferror(f)) gUnreadLearningFile = path;
     fclose(f);
     return LearnedCount;
 }
@@ -146,6 +155,11 @@ bool SaveLearning() { return SaveLearning(kSettings.learningFile); }
 bool SaveLearning(const char* windowsPath) {
     const std::string path = plat::NativePath(windowsPath);
     const std::string temporary = path + ".tmp";
+    if (!gUnreadLearningFile.empty() && gUnreadLearningFile == path) {
+        fprintf(stderr, "Vorantex: learning file \"%s\" not saved: it could not be read, so its records would be lost\n",
+                path.c_str());
+        return false;
+    }
     const char* failure = nullptr;
     int error = 0;
     FILE* f = fopen(temporary.c_str(), "wb");
@@ -195,9 +209,9 @@ int64_t LoadBook(const char* windowsPath) {
     int64_t size = 0;
     gBook = fopen(path.c_str(), "rb");
     if (gBook) {
-        if (fseeko(gBook, 0, SEEK_END) == 0) size = ftello(gBook);
+        if (fseek(gBook, 0, SEEK_END) == 0) size = ftell(gBook);
         // Something that cannot be read (a folder, say) holds no records.
-        if (size < 0 || (size > 0 && (fseeko(gBook, 0, SEEK_SET) != 0 || fgetc(gBook) == EOF))) size = 0;
+        if (size < 0 || (size > 0 && (fseek(gBook, 0, SEEK_SET) != 0 || fgetc(gBook) == EOF))) size = 0;
     }
     BookSize = size;
     printf("%lld positions in book\n", static_cast<long long>(size / kRecordSize));
@@ -221,7 +235,7 @@ int32_t BookLookup() {
     uint8_t bytes[kRecordSize];
     while (low <= high) {
         const int64_t middle = ((low + high) / 2) & ~static_cast<int64_t>(kRecordSize - 1);
-        if (fseeko(gBook, middle, SEEK_SET) != 0 || fread(bytes, 1, kRecordSize, gBook) != kRecordSize) return 0;
+        if (fseek(gBook, static_cast<long>(middle), SEEK_SET) != 0 || fread(bytes, 1, kRecordSize, gBook) != kRecordSize) return 0;
         const BookRecord record = DecodeBookRecord(bytes);
         const int64_t recordKey = SignedKey(record.keyLow, record.keyHigh);
         if (recordKey == key) return record.weight;

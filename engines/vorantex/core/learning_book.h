@@ -64,7 +64,8 @@ extern int LastCompletedDepth;
 
 // Reads the build's learning file (or the one at windowsPath) into the
 // learned table: whole records until the file ends or 1024 are in. A missing
-// file gives an empty table. Returns the count.
+// file gives an empty table. A file that exists but cannot be read to its end
+// is not overwritten by SaveLearning. Returns the count.
 int ReadLearningFile();
 int ReadLearningFile(const char* windowsPath);
 
@@ -82,7 +83,8 @@ void LearnFromScore(bool remember);
 // Writes the learned table to the build's learning file (or to windowsPath).
 // The records go to a temporary file in the same folder that then replaces
 // the old file, so a failed or interrupted save leaves the old file whole.
-// A failure is reported on standard error; returns false then.
+// A failure is reported on standard error; returns false then. A learning
+// file that could not be read is left alone, so no records are lost.
 bool SaveLearning();
 bool SaveLearning(const char* windowsPath);
 

@@ -2,11 +2,21 @@
 // material values. Compiled once for each build.
 #include "test_support.h"
 
+// The test suites carry the build's name, so the three programs' results
+// can be told apart.
+#if VORANTEX_BUILD == 1
+#define BUILD_SUITE(name) name##Checkers
+#elif VORANTEX_BUILD == 2
+#define BUILD_SUITE(name) name##RussianLosers
+#else
+#define BUILD_SUITE(name) name##CheckersLosers
+#endif
+
 namespace {
 
 using namespace vxtest;
 
-TEST(BuildSettings, NamesAndFilesOfThisBuild) {
+TEST(BUILD_SUITE(BuildSettings), NamesAndFilesOfThisBuild) {
     const BuildSettings& s = kSettings;
     switch (kBuild) {
         case BuildKind::Checkers:
@@ -41,7 +51,7 @@ TEST(BuildSettings, NamesAndFilesOfThisBuild) {
     EXPECT_EQ(kPromotionGain, s.kingValue - 100);
 }
 
-TEST(BuildSettings, MaterialValuesInSetUpMakeAndUnmake) {
+TEST(BUILD_SUITE(BuildSettings), MaterialValuesInSetUpMakeAndUnmake) {
     InitEngineOnce();
     ASSERT_TRUE(PositionFromText(PositionOf({"d6", "a1"}, {"h2"}, {"f8"}, {"c7", "e5"}, 'w').c_str()));
     EXPECT_EQ(Material, 2 * kManValue + kKingValue - kManValue - 2 * kKingValue);
@@ -60,7 +70,7 @@ TEST(BuildSettings, MaterialValuesInSetUpMakeAndUnmake) {
 }
 
 // The build's own file names, relative to a working folder beside Engines.
-class DefaultFiles : public ::testing::Test {
+class BUILD_SUITE(DefaultFiles) : public ::testing::Test {
 protected:
     void SetUp() override {
         InitEngineOnce();
@@ -81,7 +91,7 @@ protected:
     std::filesystem::path saved_;
 };
 
-TEST_F(DefaultFiles, LearningAndBookUseTheBuildsFiles) {
+TEST_F(BUILD_SUITE(DefaultFiles), LearningAndBookUseTheBuildsFiles) {
     const std::string learning = folder_.File("Engines/" + FileName(kSettings.learningFile));
     // Nothing there: nothing learned.
     InitEngineTables(1);

@@ -7,16 +7,17 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 
 struct GameFileContext {
     bool matchMode = false;      // an engine match is running
     int32_t currentOpening = 0;  // the match's current opening, from 0
     bool coloursSwapped = false;  // the second engine plays White
-    // The display names of the engines in the White and Black slots; empty
+    // The display names of the engines in the White and Black slots; none
     // when that slot holds no engine (the user plays that colour).
-    std::string whiteName;
-    std::string blackName;
+    std::optional<std::string> whiteName;
+    std::optional<std::string> blackName;
 };
 
 // The context of the game now being played.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "file_write.h"
 #include "game_context.h"
 #include "highlight.h"
 #include "platform.h"
@@ -48,8 +49,8 @@ std::string GamePdnText() {
     } else {
         AppendTag(text, "Round", "?");
     }
-    AppendTag(text, "White", context.whiteName.empty() ? "Human" : context.whiteName);
-    AppendTag(text, "Black", context.blackName.empty() ? "Human" : context.blackName);
+    AppendTag(text, "White", context.whiteName.value_or("Human"));
+    AppendTag(text, "Black", context.blackName.value_or("Human"));
     AppendTag(text, "Result", GameRecord.result);
     FormatTimeControl(BaseTimeMinutes, IncrementMs, buffer);
     AppendTag(text, "TimeControl", buffer);
@@ -157,19 +158,9 @@ bool SaveGameToPdn() {
 bool SavePositionFile() {
     char position[kPositionStringSize];
     BoardToPositionString(position);
-    // Written beside the file and then put in its place, so a failed write
-    // never destroys the position saved before.
-    const std::string temporary = std::string(kPositionFileName) + ".new";
-    FILE* out = fopen(temporary.c_str(), "wb");
-    bool written = out != nullptr;
-    if (out) {
-        written = fwrite(position, 1, kPlayableSquares + 1, out) == kPlayableSquares + 1;
-        if (fclose(out) != 0) written = false;
-        if (written) written = rename(temporary.c_str(), kPositionFileName) == 0;
-        if (!written) remove(temporary.c_str());
-    }
-    if (!written) ShowFileError(std::string("Can't write file ") + kPositionFileName);
-    return written;
+    if (ReplaceFileContents(kPositionFileName, position, kPlayableSquares + 1)) return true;
+    ShowFileError(std::string("Can't write file ") + kPositionFileName);
+    return false;
 }
 
 bool RestorePositionFile() {

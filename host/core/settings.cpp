@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "file_write.h"
+
 SettingsStoreState SettingsStore;
 
 int32_t MemoryLimitMb = 64;
@@ -65,12 +67,7 @@ bool SaveSettings() {
         text += '\n';
     }
 
-    FILE* out = fopen(SettingsStore.fileName.c_str(), "wb");
-    bool written = out != nullptr;
-    if (out) {
-        written = fwrite(text.data(), 1, text.size(), out) == text.size();
-        if (fclose(out) != 0) written = false;
-    }
+    bool written = ReplaceFileContents(SettingsStore.fileName.c_str(), text.data(), text.size());
     if (!written) {
         fprintf(stderr, "The settings file %s could not be written.\n", SettingsStore.fileName.c_str());
     }

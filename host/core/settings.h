@@ -48,7 +48,8 @@ void LoadSettings(const char* fileName);
 
 // Writes the whole store to the file name given to LoadSettings, replacing
 // the file. Returns false (and says so on standard error) when the file
-// cannot be written or LoadSettings was never called.
+// cannot be written or LoadSettings was never called; a file that was there
+// is then left as it was.
 bool SaveSettings();
 
 // The value of "key=" in the first section of that name, or, when the key is

@@ -414,6 +414,15 @@ TEST_F(GameRecordTest, UnwritablePositionFileIsReported) {
     EXPECT_NE(shown[0].text.find("p1.pos"), std::string::npos) << shown[0].text;
     EXPECT_TRUE(std::filesystem::is_directory(kPositionFileName));
     EXPECT_FALSE(FileExists(std::string(kPositionFileName) + ".new"));
+
+    // A position saved before survives a save that fails.
+    std::filesystem::remove(kPositionFileName);
+    WriteFile(kPositionFileName, "bbbbbbbbbbbb........wwwwwwwwwwwwb");
+    std::filesystem::create_directory(std::string(kPositionFileName) + ".new");
+    boxes_.Clear();
+    EXPECT_FALSE(SavePositionFile());
+    EXPECT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(ReadFile(kPositionFileName), "bbbbbbbbbbbb........wwwwwwwwwwwwb");
 }
 
 TEST(PdnDateSource, SystemDateIsAPlausibleUtcDate) {

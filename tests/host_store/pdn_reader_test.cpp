@@ -312,6 +312,8 @@ TEST_F(PdnReadBack, EveryGameReadsBackAndReplaysLegally) {
             currentContext.coloursSwapped = g % 2 == 0;
             currentContext.whiteName = "Engine " + std::to_string(g);
             currentContext.blackName = "Other engine";
+        } else if (g % 3 == 1) {
+            currentContext.blackName = "Vorantex";  // the user plays White
         }
         game.context = currentContext;
         // Partly from the middle of the record: all plies are written anyway.
@@ -359,8 +361,8 @@ TEST_F(PdnReadBack, EveryGameReadsBackAndReplaysLegally) {
         EXPECT_EQ(*game.Tag("Round"), context.matchMode ? std::to_string(context.currentOpening + 1) +
                                                                (context.coloursSwapped ? ".2" : ".1")
                                                          : "?");
-        EXPECT_EQ(*game.Tag("White"), context.matchMode ? context.whiteName : "Human");
-        EXPECT_EQ(*game.Tag("Black"), context.matchMode ? context.blackName : "Human");
+        EXPECT_EQ(*game.Tag("White"), context.whiteName.value_or("Human"));
+        EXPECT_EQ(*game.Tag("Black"), context.blackName.value_or("Human"));
         EXPECT_EQ(*game.Tag("Result"), expected.result);
         EXPECT_EQ(game.termination, expected.result);
         EXPECT_EQ(*game.Tag("TimeControl"), "900+5");

@@ -173,6 +173,14 @@ TEST_F(Settings, UnreadableOrUnwritableFiles) {
     EXPECT_FALSE(SaveSettings());
     EXPECT_TRUE(std::filesystem::is_directory("folder.ini"));
 
+    // A write that fails part-way leaves the earlier file as it was.
+    WriteFile(kSettingsFileName, "[Options]\nBase time=7\n");
+    LoadSettings(kSettingsFileName);
+    SetSetting("Options", "Base time", "1");
+    std::filesystem::create_directory(std::string(kSettingsFileName) + ".new");
+    EXPECT_FALSE(SaveSettings());
+    EXPECT_EQ(ReadFile(kSettingsFileName), "[Options]\nBase time=7\n");
+
     LoadSettings("no/such/folder/VorantexGUI.ini");
     SetSetting("Options", "Base time", "1");
     EXPECT_FALSE(SaveSettings());

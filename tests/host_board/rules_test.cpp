@@ -128,6 +128,28 @@ TEST_F(GeneratorTest, PromotionIsTakenBackOnUnmake) {
     EXPECT_TRUE(BoardAndListsAgree());
 }
 
+TEST_F(GeneratorTest, ACaptureStopsAtTwelvePieces) {
+    // Only a position with more than twelve pieces of a colour (never from a
+    // file) could offer a thirteenth capture; the path must not grow past
+    // its twelve entries. A path that already holds twelve meets one more
+    // piece it could take, straight on for the king and by a jump for the man.
+    SetPosition("W:WKc1,g1:Bd4,f2");
+    MoveRecord path{};
+    path.from = &Board[Cell("c1")];
+    for (int k = 0; k < kMaxCaptures; ++k) {
+        path.captured[k] = &Board[SquareOrder[k]];
+        path.capturedFlags[k] = CellBlackMan;
+    }
+    ResetMoveList();
+    WhiteKingCapturePath(&Board[Cell("c3")], &path, kMaxCaptures, StepUpRight);
+    EXPECT_EQ(ListedMoves(), Strings{"c1:b8:d8:f8:h8:a7:c7:e7:g7:b6:d6:f6:h6:c3"});
+    ResetMoveList();
+    path.from = &Board[Cell("g1")];
+    WhiteManCapturePath(&Board[Cell("e3")], &path, kMaxCaptures, StepDownRight);
+    EXPECT_EQ(ListedMoves(), Strings{"g1:b8:d8:f8:h8:a7:c7:e7:g7:b6:d6:f6:h6:e3"});
+    EXPECT_EQ(CapturedCount(&HostMoveList[0]), kMaxCaptures);
+}
+
 TEST_F(GeneratorTest, TheMoveListNeverOverruns) {
     ResetMoveList();
     while (AppendMoveRecord() != nullptr) {

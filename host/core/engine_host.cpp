@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "play_flags.h"
+#include "settings.h"
 
 EngineSlot* WhiteSlot = nullptr;
 EngineSlot* BlackSlot = nullptr;
@@ -156,11 +157,7 @@ EngineSlot* FindEngineSlot(uint32_t serial) {
     return nullptr;
 }
 
-int EngineMemoryLimitMb() {
-    // The settings store's "Memory limit" of section "Options" takes this
-    // place once the store is part of the host.
-    return 64;
-}
+int EngineMemoryLimitMb() { return MemoryLimitMb; }
 
 void SetEngineCursorHook(EngineCursorHook hook) { cursorHook = hook; }
 

@@ -216,6 +216,6 @@ void BindEndgameDatabase();
 typedef void (*EngineCursorHook)(bool wait);
 void SetEngineCursorHook(EngineCursorHook hook);
 
-// The memory limit handed to EI_Initialization, in megabytes ("Memory limit"
-// of section "Options", default 64).
+// The memory limit handed to EI_Initialization, in megabytes: the host's
+// "Memory limit" setting (MemoryLimitMb, default 64), read at each loading.
 int EngineMemoryLimitMb();

@@ -7,6 +7,7 @@
 
 #include "engine_host.h"
 #include "play_flags.h"
+#include "settings.h"
 #include "run_tree.h"
 
 namespace {
@@ -32,6 +33,22 @@ TEST(EngineLoading, LoadsBindsAndInitialisesInOrderOnTheWindowThread) {
     EXPECT_EQ(log[3].args, "null");  // no database library bound
     for (const LoggedCall& call : log) EXPECT_EQ(call.thread, probe.ThreadId()) << call.name;
     BlackSlot = slot;
+}
+
+TEST(EngineLoading, MemoryLimitSettingReachesTheEngineUnchanged) {
+    RunTree tree;
+    for (int32_t limit : {64, 0, 512}) {
+        SCOPED_TRACE(limit);
+        MemoryLimitMb = limit;
+        EngineSlot* slot = new EngineSlot;
+        LoadEngine(slot, "TestEngine.dll");
+        std::vector<LoggedCall> log = EngineProbe(slot).Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0].name, "EI_Initialization");
+        EXPECT_EQ(log[0].args, std::to_string(limit));
+        DiscardEngineSlot(slot);
+    }
+    MemoryLimitMb = 64;
 }
 
 struct LoadCase {

@@ -290,10 +290,10 @@ TEST_F(RussianMoves, FullCaptureRecordEndsTheSequence) {
     const Case cases[] = {
         {"king run from e1 facing g3, with d4 off a turn",
          [](MoveRecord* w) { WhiteKingCapturePathRussian(&Board[CellOf("e1")], w, 12, StepUpRight); }, {"e1", "f2"}},
-        {"crowned man facing d4", [](MoveRecord* w) { ContinueAsKingWhite(&Board[CellOf("c5")], w, 12, StepDownRight); },
-         {"c5"}},
-        {"man next to d4", [](MoveRecord* w) { WhiteManCapturePathRussian(&Board[CellOf("c3")], w, 12, StepDownLeft); },
-         {"c3"}},
+        {"crowned man facing d4",
+         [](MoveRecord* w) { ContinueAsKingWhite(&Board[CellOf("c5")], w, 12, StepDownRight); }, {"c5"}},
+        {"man next to d4 and b4",
+         [](MoveRecord* w) { WhiteManCapturePathRussian(&Board[CellOf("c3")], w, 12, StepDownLeft); }, {"c3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

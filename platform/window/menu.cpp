@@ -159,6 +159,13 @@ void AttachMenu(HWND hWnd, HMENU menu) {
     }
 }
 
+bool DestroyMenu(HMENU menu) {
+    if (!menu) return false;
+    if (menu->shownIn && IsWindow(menu->shownIn)) AttachMenu(menu->shownIn, nullptr);
+    delete menu;
+    return true;
+}
+
 bool SetMenu(HWND hWnd, HMENU menu) {
     if (!IsWindow(hWnd) || hWnd->kind != WindowObject::kTopLevel) return false;
     AttachMenu(hWnd, menu);
@@ -208,6 +215,13 @@ HACCEL CreateAcceleratorTable(const AccelDef* entries, int count) {
     AccelTableObject* table = new AccelTableObject;
     table->entries.assign(entries, entries + count);
     return table;
+}
+
+bool DestroyAcceleratorTable(HACCEL table) {
+    if (!table) return false;
+    ForgetAccelerators(table);
+    delete table;
+    return true;
 }
 
 int FindAccelerator(HACCEL table, uint16_t key, uint8_t modifiers) {

@@ -326,6 +326,7 @@ bool DestroyWindow(HWND hWnd) {
     hWnd->destroyed = true;
     ForgetWindow(hWnd);
     if (hWnd->menu) hWnd->menu->shownIn = nullptr;
+    hWnd->menu = nullptr;
     FreeSurface(hWnd);
     hWnd->widget->hide();
     Fl::delete_widget(hWnd->widget);
@@ -448,6 +449,10 @@ bool ModalLoopShouldEnd() { return quitPosted; }
 void SetAccelerators(HACCEL accelerators, HWND window) {
     activeAccelerators = accelerators;
     acceleratorWindow = window;
+}
+
+void ForgetAccelerators(HACCEL table) {
+    if (activeAccelerators == table) SetAccelerators(nullptr, nullptr);
 }
 
 int RunMessageLoop(HACCEL accelerators, HWND accelWindow) {
@@ -604,6 +609,13 @@ HCURSOR CreateCursorFromRGBA(int width, int height, const uint8_t* rgba, int hot
     cursor->hotX = std::clamp(hotX, 0, width - 1);
     cursor->hotY = std::clamp(hotY, 0, height - 1);
     return cursor;
+}
+
+bool DestroyCursor(HCURSOR cursor) {
+    if (!cursor || cursor == &arrowCursor || cursor == &waitCursor) return false;
+    if (currentCursor == cursor) SetCursor(&arrowCursor);
+    delete cursor;
+    return true;
 }
 
 void ApplyCursorTo(Fl_Window* window) {

@@ -177,6 +177,9 @@ enum : int { IDC_ARROW = 32512, IDC_WAIT = 32514 };
 HCURSOR LoadStandardCursor(int idc);
 // A cursor from a w x h RGBA picture (alpha 0 transparent) with its hot spot.
 HCURSOR CreateCursorFromRGBA(int width, int height, const uint8_t* rgba, int hotX, int hotY);
+// Frees a cursor made by CreateCursorFromRGBA (the arrow replaces it when it
+// is shown); standard cursors stay.
+bool DestroyCursor(HCURSOR cursor);
 // Shows the cursor over every top-level window; returns the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
@@ -264,6 +267,10 @@ struct MenuItemDef {
 // A menu bar from a table; the menu keeps its check marks while another bar
 // is shown.
 HMENU CreateMenuFromTable(const MenuItemDef* items);
+// Frees a menu (taking it off the window that shows it). A menu stays until
+// then, also after its window is destroyed; a window class's menu must
+// outlive the windows of the class.
+bool DestroyMenu(HMENU menu);
 // Shows the menu as the window's bar (replacing the one shown).
 bool SetMenu(HWND hWnd, HMENU menu);
 HMENU GetMenu(HWND hWnd);
@@ -297,6 +304,7 @@ struct AccelDef {
     uint16_t cmd;
 };
 HACCEL CreateAcceleratorTable(const AccelDef* entries, int count);
+bool DestroyAcceleratorTable(HACCEL table);
 // The command of a key press, or -1: `key` a virtual key, modifiers FSHIFT,
 // FCONTROL and FALT as held.
 int FindAccelerator(HACCEL table, uint16_t key, uint8_t modifiers);

@@ -169,6 +169,8 @@ void DispatchMenuPick(HWND hWnd, const Fl_Menu_Item* item);
 // Turns the key event being handled into an accelerator command of the
 // active table (sent as WM_COMMAND); false when it is none.
 bool TranslateKey(HWND hWnd);
+// Stops using the table when it is the active one.
+void ForgetAccelerators(HACCEL table);
 // Delivers the posted messages waiting now (the loops call it after each
 // wait, besides the wake-up handler).
 void DrainPostedMessages();

@@ -114,7 +114,9 @@ TEST(Resources, BitmapsAndCursorsHaveTheirSizes) {
     EXPECT_EQ(LoadBitmap(4242), nullptr);
     const int cursors[] = {IDC_WHITE_MAN, IDC_WHITE_KING, IDC_BLACK_MAN, IDC_BLACK_KING, IDC_ARROW, IDC_WAIT};
     for (int id : cursors) {
-        EXPECT_NE(LoadCursor(id), nullptr) << id;
+        HCURSOR cursor = LoadCursor(id);
+        EXPECT_NE(cursor, nullptr) << id;
+        DestroyCursor(cursor);
     }
 }
 
@@ -174,6 +176,7 @@ TEST(Resources, MenusHoldEveryCommandWithItsInitialMark) {
     HMENU another = LoadMenu(IDR_MAIN_MENU);
     CheckMenuItem(another, IDM_SOUND, MF_UNCHECKED);
     EXPECT_EQ(GetMenuItemState(main, IDM_SOUND), (int)MF_CHECKED);
+    for (HMENU menu : {main, setup, another}) DestroyMenu(menu);
 }
 
 TEST(Resources, AcceleratorsMatchKeyAndModifiersExactly) {
@@ -197,6 +200,7 @@ TEST(Resources, AcceleratorsMatchKeyAndModifiersExactly) {
         EXPECT_EQ(FindAccelerator(table, c.key, c.modifiers), c.command) << c.key << " " << (int)c.modifiers;
     }
     EXPECT_EQ(FindAccelerator(nullptr, VK_F9, 0), -1);
+    DestroyAcceleratorTable(table);
 }
 
 TEST(Resources, DialogsHaveTheirTitlesAndControls) {

@@ -100,6 +100,7 @@ HBITMAP PieceBitmap(char piece) {
 
 HWND CreateDemoWindow(int width, int height, WindowProc extra) {
     extraProc = extra;
+    static HMENU menu = LoadMenu(IDR_MAIN_MENU);
     if (!light) {
         light = CreateSolidBrush(RGB(200, 200, 200));
         dark = CreateSolidBrush(RGB(100, 100, 100));
@@ -110,7 +111,7 @@ HWND CreateDemoWindow(int width, int height, WindowProc extra) {
         bitmaps[2] = LoadBitmap(IDB_BLACK_MAN);
         bitmaps[3] = LoadBitmap(IDB_BLACK_KING);
     }
-    WindowClass windowClass = {"DemoWndClass", DemoProc, background, LoadMenu(IDR_MAIN_MENU)};
+    WindowClass windowClass = {"DemoWndClass", DemoProc, background, menu};
     RegisterClass(windowClass);
     return CreateWindow("DemoWndClass", "Vorantex window demo", width, height);
 }

@@ -527,10 +527,17 @@ TEST_F(WindowTest, MenuCheckMarksChangeOnlyWhenTheProgramSetsThem) {
     GetClientOrigin(hWnd, &ox2, &oy2);
     EXPECT_EQ(ox2, ox);
     EXPECT_EQ(oy2, oy) << "swapping bars keeps the client area";
+    ASSERT_TRUE(SetMenu(hWnd, main));
+    DestroyMenu(setup);
+    // The window's own menu is back as the demo made it.
+    CheckMenuItem(main, IDM_FLIP_VIEW, MF_UNCHECKED);
+    CheckMenuItem(main, IDM_SOUND, MF_CHECKED);
 }
 
 TEST_F(WindowTest, AcceleratorsActWhicheverBarIsShownAndMatchModifiersExactly) {
-    SetAccelerators(LoadAccelerators(IDR_ACCELERATORS), hWnd);
+    HACCEL accelerators = LoadAccelerators(IDR_ACCELERATORS);
+    SetAccelerators(accelerators, hWnd);
+    HMENU main = GetMenu(hWnd);
     HMENU setup = LoadMenu(IDR_SETUP_MENU);
     struct Case {
         const char* key;
@@ -566,7 +573,13 @@ TEST_F(WindowTest, AcceleratorsActWhicheverBarIsShownAndMatchModifiersExactly) {
             EXPECT_EQ(HIWORD(Commands()[0].wParam), 1u) << "marked as an accelerator";
         }
     }
-    SetAccelerators(nullptr, nullptr);
+    SetMenu(hWnd, main);
+    DestroyMenu(setup);
+    DestroyAcceleratorTable(accelerators);
+    received.clear();
+    ASSERT_TRUE(xev::SendKey(hWnd, "F9"));
+    Pump(0.15);
+    EXPECT_TRUE(Commands().empty()) << "a destroyed table is no longer used";
 }
 
 // ---- Mouse and cursors -----------------------------------------------------------------------
@@ -613,6 +626,7 @@ TEST_F(WindowTest, DragWithCaptureGetsMovesAndTheReleaseOutsideTheWindow) {
             EXPECT_EQ(GET_X_LPARAM(r.lParam), -20);
         }
     }
+    EXPECT_TRUE(DestroyCursor(pieceCursor));
 }
 
 TEST_F(WindowTest, CursorsSwitchBetweenPiecesWaitAndArrow) {
@@ -624,11 +638,18 @@ TEST_F(WindowTest, CursorsSwitchBetweenPiecesWaitAndArrow) {
             ASSERT_NE(cursor, nullptr) << id;
             EXPECT_EQ(SetCursor(cursor), previous);
             EXPECT_EQ(GetCursor(), cursor);
+            DestroyCursor(previous);
             previous = cursor;
             Pump(0.01);
         }
     }
     EXPECT_EQ(LoadCursor(4242), nullptr);
+    // Destroying the cursor shown brings the arrow back.
+    HCURSOR piece = LoadCursor(IDC_BLACK_KING);
+    SetCursor(piece);
+    EXPECT_TRUE(DestroyCursor(piece));
+    EXPECT_EQ(GetCursor(), LoadCursor(IDC_ARROW));
+    EXPECT_FALSE(DestroyCursor(LoadCursor(IDC_WAIT))) << "standard cursors stay";
     EXPECT_TRUE(IsWindow(hWnd));
 }
 

@@ -57,8 +57,11 @@ std::set<unsigned> coalescedMessages;
 void DrainOne(void*);
 
 // Asks the window thread to deliver one message. Called with the queue mutex
-// not held.
-void RequestWake() { Fl::awake(DrainOne, nullptr); }
+// not held. Should FLTK's ring of wake-up handlers be full, a plain wake-up
+// still ends the loop's wait, and the loops deliver what is queued.
+void RequestWake() {
+    if (Fl::awake(DrainOne, nullptr) < 0) Fl::awake();
+}
 
 bool PopPosted(Posted* out, bool* more) {
     std::lock_guard<std::mutex> lock(queueMutex);

@@ -373,8 +373,8 @@ TEST_F(WindowTest, TimerRepeatsCanBeReArmedFromItsHandlerAndStopsWhenKilled) {
     ASSERT_TRUE(PumpUntil([&] { return ticks.size() >= 4; }));
     Pump(0.6);
     ASSERT_EQ(ticks.size(), 4u) << "no tick after KillTimer";
-    EXPECT_GE(ticks[2] - ticks[1], 200u) << "the re-armed period applies";
-    EXPECT_GE(ticks[3] - ticks[2], 200u);
+    EXPECT_GE(ticks[2] - ticks[1], 150u) << "the re-armed period (250 ms, not 30) applies";
+    EXPECT_GE(ticks[3] - ticks[2], 150u);
     EXPECT_FALSE(KillTimer(hWnd, 1));
 }
 

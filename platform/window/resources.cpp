@@ -106,16 +106,16 @@ const DialogControl kSelectEnginesControls[] = {
 // The About picture is made on first use (it needs no display, only memory).
 DialogControl aboutControls[] = {
     {CTRL_PICTURE, IDC_STATIC, "", 14, 16, kAboutWidth, kAboutHeight, nullptr},
-    {CTRL_STATIC, IDC_STATIC, "Vorantex GUI 1.27", 130, 14, 300, 24, nullptr},
-    {CTRL_STATIC, IDC_STATIC, kAboutLine1, 130, 40, 330, 22, nullptr},
-    {CTRL_STATIC, IDC_STATIC, kAboutLine2, 130, 62, 330, 22, nullptr},
-    {CTRL_BUTTON, IDOK, "OK", 185, 100, 100, 30, nullptr},
+    {CTRL_STATIC, IDC_STATIC, "Vorantex GUI 1.27", 130, 14, 420, 24, nullptr},
+    {CTRL_STATIC, IDC_STATIC, kAboutLine1, 130, 40, 420, 22, nullptr},
+    {CTRL_STATIC, IDC_STATIC, kAboutLine2, 130, 62, 420, 22, nullptr},
+    {CTRL_BUTTON, IDOK, "OK", 230, 100, 100, 30, nullptr},
 };
 
 const DialogTemplate kTimeControl = {"Time control", 300, 145, kTimeControlControls, 6};
 const DialogTemplate kOptions = {"Options", 300, 145, kOptionsControls, 5};
 const DialogTemplate kSelectEngines = {"Select engines...", 385, 145, kSelectEnginesControls, 6};
-DialogTemplate about = {"About", 470, 145, aboutControls, 5};
+DialogTemplate about = {"About", 565, 145, aboutControls, 5};
 
 HBITMAP BitmapOf(const std::vector<uint8_t>& rgb, int w, int h) { return CreateBitmapFromRGB(w, h, rgb.data()); }
 

@@ -334,8 +334,7 @@ intptr_t DialogBox(const DialogTemplate* dialog, HWND owner, DialogProc proc, LP
     intptr_t result = hDlg->dialogEnded ? hDlg->dialogResult : (intptr_t)IDCANCEL;
     dialogStack.pop_back();
     hDlg->destroyed = true;
-    UnregisterLiveWindow(hDlg);
-    DropQueuedMessages(hDlg);
+    ForgetWindow(hDlg);  // its timers, capture and queued messages go too
     window->hide();
     hDlg->controls.clear();
     Fl::delete_widget(window);

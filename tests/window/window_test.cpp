@@ -705,6 +705,28 @@ intptr_t OptionsProc(HWND hDlg, unsigned message, WPARAM wParam, LPARAM) {
     return 0;
 }
 
+int staleTicks = 0;
+HWND staleDialog = nullptr;
+
+intptr_t LeavesItsTimerProc(HWND hDlg, unsigned message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        staleDialog = hDlg;
+        SetTimer(hDlg, 5, 10);
+        EndDialog(hDlg, IDOK);
+    } else if (message == WM_TIMER) {
+        ++staleTicks;
+    }
+    return 1;
+}
+
+TEST_F(WindowTest, ADialogsTimersEndWithIt) {
+    EXPECT_EQ(DialogBox(IDD_ABOUT, hWnd, LeavesItsTimerProc), (intptr_t)IDOK);
+    Pump(0.15);
+    EXPECT_EQ(staleTicks, 0);
+    EXPECT_FALSE(IsWindow(staleDialog));
+    EXPECT_FALSE(KillTimer(staleDialog, 5)) << "the timer went with the dialog";
+}
+
 TEST_F(WindowTest, DialogFieldsButtonsCheckBoxAndEscape) {
     lastText.clear();
     EXPECT_EQ(DialogBox(IDD_TIME_CONTROL, hWnd, TimeControlProc, 77), (intptr_t)IDOK);

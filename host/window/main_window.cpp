@@ -88,6 +88,9 @@ void PaintMainWindow(HWND hWnd) {
     PaintBoardCells(dc);
     if (SetupMode) PaintSetupPalette(dc);
 
+    // Every text area is cleared before its text is drawn (a repaint does
+    // not erase the window).
+    Fill(dc, 500, 80, 600, 180, BackgroundBrush);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kBlack);
     TextOut(dc, 500, 80, "Best move:");

@@ -121,6 +121,10 @@ void PaintMainWindow(HWND hWnd) {
         TextOut(dc, 240, 450, text);
         snprintf(text, sizeof text, "=%d", (int)MatchScore.draws);
         TextOut(dc, 280, 450, text);
+    } else if (!SetupMode) {
+        // A score set back to zero leaves no line behind (in set-up the
+        // palette stands there).
+        Fill(dc, 200, 450, 320, 475, BackgroundBrush);
     }
 
     SetTextColor(dc, kNameColor);

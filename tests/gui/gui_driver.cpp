@@ -351,9 +351,11 @@ Screen GuiProgram::Capture(unsigned long window) const {
     screen.height = image->height;
     screen.rgb.resize((size_t)screen.width * screen.height * 3);
     int rs = Shift(image->red_mask), gs = Shift(image->green_mask), bs = Shift(image->blue_mask);
+    bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
     for (int y = 0; y < screen.height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(image->data + (size_t)y * image->bytes_per_line);
         for (int x = 0; x < screen.width; ++x) {
-            unsigned long pixel = XGetPixel(image, x, y);
+            unsigned long pixel = direct ? row[x] : XGetPixel(image, x, y);
             uint8_t* p = &screen.rgb[((size_t)y * screen.width + x) * 3];
             p[0] = (uint8_t)((pixel & image->red_mask) >> rs);
             p[1] = (uint8_t)((pixel & image->green_mask) >> gs);
@@ -404,7 +406,7 @@ void GuiProgram::KeyTo(unsigned long window, const std::string& keys) const {
     // (A key that closes its window makes xdotool complain about the
     // release it then cannot send; that is harmless.)
     Run("xdotool key --window " + std::to_string(window) + " " + keys + " 2>/dev/null");
-    PauseMs(150);
+    PauseMs(100);
 }
 
 void GuiProgram::TypeTo(unsigned long window, const std::string& text) const {
@@ -412,34 +414,36 @@ void GuiProgram::TypeTo(unsigned long window, const std::string& text) const {
     PauseMs(100);
 }
 
+namespace {
+
+std::string MoveTo(unsigned long window, int x, int y) {
+    return " mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+}  // namespace
+
+// The X server and the program take the events of one xdotool run in
+// order, so a run holds a whole gesture; the pause after it lets the
+// program draw before the test looks.
 void GuiProgram::Click(int x, int y) const {
-    Run("xdotool mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " + std::to_string(y) +
-        " click 1");
-    PauseMs(150);
+    Run("xdotool" + MoveTo(window_, x, y) + " click 1");
+    PauseMs(100);
 }
 
 void GuiProgram::Drag(int fromX, int fromY, int toX, int toY) const {
-    std::string w = std::to_string(window_);
-    Run("xdotool mousemove --window " + w + " " + std::to_string(fromX) + " " + std::to_string(fromY) +
-        " mousedown 1");
+    Run("xdotool" + MoveTo(window_, fromX, fromY) + " mousedown 1" +
+        MoveTo(window_, (fromX + toX) / 2, (fromY + toY) / 2) + " sleep 0.05" + MoveTo(window_, toX, toY) +
+        " mouseup 1");
     PauseMs(100);
-    Run("xdotool mousemove --window " + w + " " + std::to_string((fromX + toX) / 2) + " " +
-        std::to_string((fromY + toY) / 2));
-    PauseMs(50);
-    Run("xdotool mousemove --window " + w + " " + std::to_string(toX) + " " + std::to_string(toY));
-    PauseMs(100);
-    Run("xdotool mouseup 1");
-    PauseMs(150);
 }
 
 void GuiProgram::Menu(int titleX, int downs) const {
-    Click(titleX, kMenuBarHeight / 2);
-    PauseMs(150);
+    // The open pull-down holds the keyboard, so the keys go to it.
     std::string keys;
     for (int i = 0; i < downs; ++i) keys += " Down";
-    // The open pull-down holds the keyboard, so the keys go to it.
-    Run("xdotool key" + keys + " Return 2>/dev/null");
-    PauseMs(200);
+    Run("xdotool" + MoveTo(window_, titleX, kMenuBarHeight / 2) + " click 1 sleep 0.1 key" + keys +
+        " Return 2>/dev/null");
+    PauseMs(150);
 }
 
 unsigned long GuiProgram::WaitForWindow(const std::string& title, int timeoutMs) const {

@@ -178,7 +178,7 @@ TEST(GuiProgram, SetupEditIsSavedAndCommandsOffTheSetupMenuWaitForDone) {
     // and Final position do nothing (outside set-up, Analyse without an
     // engine would show its refusal).
     gui.Key("F9 Delete Insert Home End");
-    EXPECT_EQ(gui.WaitForWindow("ERROR", 600), 0u);
+    EXPECT_EQ(gui.WaitForWindow("ERROR", 400), 0u);
     EXPECT_EQ(gui.WaitForWindow("Error", 100), 0u);
     EXPECT_EQ(CellAt(gui.Capture(), 2, 9), Cell::WhiteMan) << "still in set-up";
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "play_flags.h"
+#include "settings.h"
 
 EngineSlot* WhiteSlot = nullptr;
 EngineSlot* BlackSlot = nullptr;
@@ -56,7 +57,7 @@ bool IsPlainEngineFileName(const char* fileName) {
     if (!fileName || !*fileName) return false;
     if (strnlen(fileName, kMaxEngineFileName + 1) > static_cast<size_t>(kMaxEngineFileName)) return false;
     if (strchr(fileName, '/') || strchr(fileName, '\\')) return false;
-    if (strcmp(fileName, ".") == 0 || strcmp(fileName, "..") == 0) return false;
+    if (strcmp(fileName, ".") == 0 || strstr(fileName, "..")) return false;
     return true;
 }
 
@@ -156,11 +157,7 @@ EngineSlot* FindEngineSlot(uint32_t serial) {
     return nullptr;
 }
 
-int EngineMemoryLimitMb() {
-    // The settings store's "Memory limit" of section "Options" takes this
-    // place once the store is part of the host.
-    return 64;
-}
+int EngineMemoryLimitMb() { return MemoryLimitMb; }
 
 void SetEngineCursorHook(EngineCursorHook hook) { cursorHook = hook; }
 

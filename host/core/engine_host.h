@@ -97,8 +97,8 @@ extern SearchReport SearchInfo;
 
 // Loads the plug-in file of the engines folder ("..\Engines\" + fileName) into
 // the slot and binds it; the slot's loaded flag tells the outcome. A file name
-// with a path separator, a "..", or more than 244 characters is refused like a
-// file that cannot be loaded. A plug-in without EI_Initialization or
+// with a path separator or "..", ".", or one of more than 244 characters is
+// refused like a file that cannot be loaded. A plug-in without EI_Initialization or
 // EI_GetName is refused, and so is one without an entry the host calls in
 // every game (EI_NewGame, EI_SetupBoard, EI_SetTimeControl, EI_SetTime,
 // EI_MakeMove, EI_Think). When another live slot already holds the same
@@ -216,6 +216,6 @@ void BindEndgameDatabase();
 typedef void (*EngineCursorHook)(bool wait);
 void SetEngineCursorHook(EngineCursorHook hook);
 
-// The memory limit handed to EI_Initialization, in megabytes ("Memory limit"
-// of section "Options", default 64).
+// The memory limit handed to EI_Initialization, in megabytes: the host's
+// "Memory limit" setting (MemoryLimitMb, default 64), read at each loading.
 int EngineMemoryLimitMb();

@@ -194,7 +194,7 @@ TEST_F(GameFixture, UserMovesWithPonderingOn) {
         ASSERT_TRUE(StartPonder(engine));
     }
     // Unloading while the engine ponders stops it and waits before EI_OnExit.
-    ASSERT_TRUE(WaitForCall(probe, "EI_Ponder"));
+    ASSERT_TRUE(WaitForCall(probe, "search"));
     probe.ClearLog();
     UnloadEngines();
     std::vector<LoggedCall> log = probe.Log();
@@ -212,15 +212,22 @@ TEST_F(GameFixture, NewPonderWorkerWaitsForTheOldOne) {
     engine->EI_NewGame();
     probe.ClearLog();
     ASSERT_TRUE(StartPonder(engine));
-    ASSERT_TRUE(WaitForCall(probe, "EI_Ponder"));
+    ASSERT_TRUE(WaitForCall(probe, "search"));
     // A second ponder start while the first one still searches: the first
     // is ended (EI_Stop after a grace period) and joined before the second
     // begins, so their calls never overlap.
     ASSERT_TRUE(StartPonder(engine));
     ASSERT_TRUE(WaitForCall(probe, "EI_Ponder", 2));
     std::vector<LoggedCall> log = probe.Log();
-    ASSERT_EQ(probe.Names(), (Names{"EI_Ponder", "EI_Stop", "EI_Ponder end", "EI_Ponder"}));
-    EXPECT_NE(log[0].thread, log[3].thread);
+    int first = FindCall(log, "EI_Ponder");
+    int stop = FindCall(log, "EI_Stop");
+    int end = FindCall(log, "EI_Ponder end");
+    int second = FindCall(log, "EI_Ponder", "", static_cast<size_t>(first) + 1);
+    ASSERT_EQ(first, 0);
+    EXPECT_GT(stop, first);
+    EXPECT_GT(end, stop);
+    EXPECT_GT(second, end);
+    EXPECT_NE(log[static_cast<size_t>(first)].thread, log[static_cast<size_t>(second)].thread);
     EXPECT_TRUE(PonderRunning(engine));
 }
 
@@ -241,6 +248,7 @@ TEST_F(GameFixture, AnalysisSteps) {
     HostMessage message;
     ASSERT_TRUE(WaitEngineMessage(&message));
     EXPECT_EQ(message.message, unsigned(WM_SEARCH_INFO));
+    ASSERT_TRUE(WaitForCall(probe, "search", 1));
 
     // The user moves.
     std::string user = HostFirstLegalMove();
@@ -249,13 +257,13 @@ TEST_F(GameFixture, AnalysisSteps) {
     EXPECT_FALSE(ThinkRunning(engine));
     engine->EI_MakeMove(user.c_str());
     ASSERT_TRUE(StartAnalyse(engine));
-    ASSERT_TRUE(WaitEngineMessage(&message));
+    ASSERT_TRUE(WaitForCall(probe, "search", 2));
 
     // A step back: a new position.
     StopEngineThink(engine);
     engine->EI_SetupBoard(position);
     ASSERT_TRUE(StartAnalyse(engine));
-    ASSERT_TRUE(WaitForCall(probe, "EI_Analyse", 3));
+    ASSERT_TRUE(WaitForCall(probe, "search", 3));
     UnloadEngines();
 
     std::vector<LoggedCall> log = probe.Log();
@@ -272,8 +280,8 @@ TEST_F(GameFixture, AnalysisSteps) {
     }
     EXPECT_EQ(workers.size(), 3u);
     EXPECT_EQ(workers.count(window), 0u);
-    EXPECT_EQ(log[4].args, user);
-    EXPECT_EQ(log[8].args, std::string(position));
+    EXPECT_EQ(log[static_cast<size_t>(FindCall(log, "EI_MakeMove"))].args, user);
+    EXPECT_EQ(log[static_cast<size_t>(FindCall(log, "EI_SetupBoard", "", 1))].args, std::string(position));
 }
 
 // An engine that clears its stop flag only some time after its search began

@@ -7,6 +7,7 @@
 
 #include "engine_host.h"
 #include "play_flags.h"
+#include "settings.h"
 #include "run_tree.h"
 
 namespace {
@@ -32,6 +33,22 @@ TEST(EngineLoading, LoadsBindsAndInitialisesInOrderOnTheWindowThread) {
     EXPECT_EQ(log[3].args, "null");  // no database library bound
     for (const LoggedCall& call : log) EXPECT_EQ(call.thread, probe.ThreadId()) << call.name;
     BlackSlot = slot;
+}
+
+TEST(EngineLoading, MemoryLimitSettingReachesTheEngineUnchanged) {
+    RunTree tree;
+    for (int32_t limit : {64, 0, 512}) {
+        SCOPED_TRACE(limit);
+        MemoryLimitMb = limit;
+        EngineSlot* slot = new EngineSlot;
+        LoadEngine(slot, "TestEngine.dll");
+        std::vector<LoggedCall> log = EngineProbe(slot).Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0].name, "EI_Initialization");
+        EXPECT_EQ(log[0].args, std::to_string(limit));
+        DiscardEngineSlot(slot);
+    }
+    MemoryLimitMb = 64;
 }
 
 struct LoadCase {
@@ -71,7 +88,7 @@ TEST(EngineLoading, FileNamesMustNameAFileOfTheEnginesFolder) {
     const std::string tooLong = std::string(245, 'x');
     const char* names[] = {
         "Missing.dll", "", "../Engines/TestEngine.dll", "..\\Engines\\TestEngine.dll", "sub/TestEngine.dll",
-        "..",          ".", tooLong.c_str(),
+        "..",          ".", "TestEngine..dll", tooLong.c_str(),
     };
     // The engine is really there: every refusal below is for the name alone.
     ASSERT_TRUE(plat::LoadLibrary("..\\Engines\\TestEngine.dll"));
@@ -103,6 +120,26 @@ TEST(EngineLoading, LongDisplayNameIsCut) {
     EXPECT_EQ(std::string(WhiteSlot->name), longName.substr(0, kEngineNameSize - 1));
     UnloadEngines();
     plat::FreeLibrary(early);
+}
+
+std::vector<bool> cursorCalls;
+void RecordCursor(bool wait) { cursorCalls.push_back(wait); }
+
+TEST(EngineLoading, WaitCursorEndsOnEveryOutcome) {
+    RunTree tree;
+    SetEngineCursorHook(RecordCursor);
+    for (const char* file : {"TestEngine.dll", "TestEngineNoName.dll", "TestEngineNoThink.dll", "Missing.dll", "a/b"}) {
+        SCOPED_TRACE(file);
+        cursorCalls.clear();
+        EngineSlot* slot = new EngineSlot;
+        LoadEngine(slot, file);
+        EXPECT_EQ(cursorCalls, (std::vector<bool>{true, false}));
+        DiscardEngineSlot(slot);
+    }
+    cursorCalls.clear();
+    UnloadEngines();
+    EXPECT_EQ(cursorCalls, (std::vector<bool>{true, false}));
+    SetEngineCursorHook(nullptr);
 }
 
 struct RefusalCase {

@@ -54,7 +54,7 @@ void EngineProbe::KeepLogInFile() {
     Configure("log-file", logFile_.c_str());
 }
 
-std::vector<LoggedCall> EngineProbe::Log() const {
+std::vector<LoggedCall> EngineProbe::Log(bool withSearchLines) const {
     std::vector<LoggedCall> calls;
     std::string text;
     if (!logFile_.empty()) {
@@ -85,7 +85,7 @@ std::vector<LoggedCall> EngineProbe::Log() const {
             call.name = first;
             call.args = tail;
         }
-        calls.push_back(call);
+        if (withSearchLines || call.name != "search") calls.push_back(call);
     }
     return calls;
 }
@@ -133,7 +133,7 @@ bool WaitForCall(const EngineProbe& probe, const std::string& name, int occurren
     uint32_t start = plat::GetTickCount();
     while (plat::GetTickCount() - start < timeoutMs) {
         int found = 0;
-        for (const LoggedCall& call : probe.Log()) found += call.name == name;
+        for (const LoggedCall& call : probe.Log(true)) found += call.name == name;
         if (found >= occurrences) return true;
         plat::Sleep(1);
     }

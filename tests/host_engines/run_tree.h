@@ -48,8 +48,11 @@ public:
     // and Log reads it from there: it stays readable after the engine has
     // been unloaded.
     void KeepLogInFile();
-    std::vector<LoggedCall> Log() const;
-    // The names of the logged calls, in order (the ones given in skip left out).
+    // The logged calls, in order; the "search" lines (a search has cleared
+    // its stop flag) only when asked for.
+    std::vector<LoggedCall> Log(bool withSearchLines = false) const;
+    // The names of the logged calls, in order, without the "search" lines
+    // and the ones given in skip.
     std::vector<std::string> Names(const std::vector<std::string>& skip = {}) const;
     void ClearLog() const;
     // The id under which the engine logs the calling thread.

@@ -136,6 +136,8 @@ void BeginSearch() {
     }
     if (late > 0) Pause(late);
     stopFlag.store(false);
+    // From here on an EI_Stop ends the search.
+    Log("search");
 }
 
 // The legal move of the board whose FullMoveText is the text, or -1.

@@ -1,0 +1,72 @@
+// The probe: the win/loss/draw value of a ProbeBoard from the side to move's
+// view, read from the current rule set's tables. Probes only read, so any
+// number of them may run at once.
+#include "tabelink_imp.h"
+
+int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int32_t /*flags*/) {
+    if (!self || !board) return ResultUnknown;
+    const TabelinkImp* imp = ImpOf(self);
+    const RuleSetTables* set = imp->current.load(std::memory_order_acquire);
+
+    // Side A is the side to move (its men move towards squares 0..3), side B
+    // the other side. The lists are filled only while they can hold the
+    // pieces; the counts go on so that a one-sided board is still answered.
+    SquareLists lists;
+    lists.count[KindWhiteKing] = lists.count[KindBlackKing] = 0;
+    lists.count[KindWhiteMan] = lists.count[KindBlackMan] = 0;
+    int piecesA = 0;
+    int piecesB = 0;
+    for (int s = 0; s < 32; ++s) {
+        int kind;
+        switch (board[s]) {
+            case SideToMoveMan:
+                if (s < 4) return ResultUnknown;  // would have been crowned
+                kind = KindWhiteMan;
+                ++piecesA;
+                break;
+            case OtherSideMan:
+                if (s >= 28) return ResultUnknown;
+                kind = KindBlackMan;
+                ++piecesB;
+                break;
+            case SideToMoveKing:
+                kind = KindWhiteKing;
+                ++piecesA;
+                break;
+            case OtherSideKing:
+                kind = KindBlackKing;
+                ++piecesB;
+                break;
+            default:
+                continue;  // an empty square
+        }
+        if (piecesA + piecesB <= kEgdbMaxPieces) lists.square[kind][lists.count[kind]++] = s;
+    }
+
+    // A side without pieces has lost, or in a give-away rule set has won.
+    const bool giveAway = set && set->row->giveAway;
+    if (piecesA == 0) return giveAway ? ResultWin : ResultLoss;
+    if (piecesB == 0) return giveAway ? ResultLoss : ResultWin;
+
+    const int total = piecesA + piecesB;
+    if (!set || total > kEgdbMaxPieces || static_cast<uint32_t>(total) > set->maxPieces.load(std::memory_order_acquire))
+        return ResultUnknown;
+    const TableRecord* table =
+        set->DatabaseTable[DbSlot(lists.count[KindWhiteKing], lists.count[KindBlackKing], lists.count[KindWhiteMan],
+                                  lists.count[KindBlackMan])]
+            .load(std::memory_order_acquire);
+    if (!table) return ResultUnknown;
+
+    const uint32_t index = static_cast<uint32_t>(PositionIndexOfSquares(lists));
+    if (index / 4 >= table->count) return ResultUnknown;
+    switch (GetDbValue(table->bytes, index)) {
+        case DbWin:
+            return ResultWin;
+        case DbLoss:
+            return ResultLoss;
+        case DbDraw:
+            return ResultDraw;
+        default:
+            return ResultUnknown;  // never in a file that was accepted
+    }
+}

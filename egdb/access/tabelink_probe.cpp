@@ -9,8 +9,9 @@ int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int
     const RuleSetTables* set = imp->current.load(std::memory_order_acquire);
 
     // Side A is the side to move (its men move towards squares 0..3), side B
-    // the other side. The lists are filled only while they can hold the
-    // pieces; the counts go on so that a one-sided board is still answered.
+    // the other side. A board outside the form that the tables cover (a man
+    // where it would have been crowned, more pieces than any table holds)
+    // has no answer.
     SquareLists lists;
     lists.count[KindWhiteKing] = lists.count[KindBlackKing] = 0;
     lists.count[KindWhiteMan] = lists.count[KindBlackMan] = 0;
@@ -20,7 +21,7 @@ int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int
         int kind;
         switch (board[s]) {
             case SideToMoveMan:
-                if (s < 4) return ResultUnknown;  // would have been crowned
+                if (s < 4) return ResultUnknown;
                 kind = KindWhiteMan;
                 ++piecesA;
                 break;
@@ -40,7 +41,8 @@ int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int
             default:
                 continue;  // an empty square
         }
-        if (piecesA + piecesB <= kEgdbMaxPieces) lists.square[kind][lists.count[kind]++] = s;
+        if (piecesA + piecesB > kEgdbMaxPieces) return ResultUnknown;
+        lists.square[kind][lists.count[kind]++] = s;
     }
 
     // A side without pieces has lost, or in a give-away rule set has won.
@@ -48,8 +50,7 @@ int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int
     if (piecesA == 0) return giveAway ? ResultWin : ResultLoss;
     if (piecesB == 0) return giveAway ? ResultLoss : ResultWin;
 
-    const int total = piecesA + piecesB;
-    if (!set || total > kEgdbMaxPieces || static_cast<uint32_t>(total) > set->maxPieces.load(std::memory_order_acquire))
+    if (!set || static_cast<uint32_t>(piecesA + piecesB) > set->maxPieces.load(std::memory_order_acquire))
         return ResultUnknown;
     const TableRecord* table =
         set->DatabaseTable[DbSlot(lists.count[KindWhiteKing], lists.count[KindBlackKing], lists.count[KindWhiteMan],

@@ -45,7 +45,7 @@ void WriteRandomTables(const fs::path& folder, std::mt19937& rng) {
                         for (int i = 0; i < 4; ++i) v |= static_cast<int>(rng() % 3) << (2 * i);
                         b = static_cast<char>(v);
                     }
-                    char name[16];
+                    char name[64];
                     snprintf(name, sizeof name, "%d%d%d%d%d.ed", n, wk, bk, wm, bm);
                     std::ofstream(folder / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
                 }

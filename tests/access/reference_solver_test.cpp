@@ -146,8 +146,11 @@ TEST(ReferenceSolver, GiveAwayResults) {
     EXPECT_EQ(solver.ValueOf(cells, 1), Loss);
 }
 
-TEST(ReferenceSolver, EveryValueAgreesWithTheValuesOfItsMoves) {
-    for (const char* rule : {"pool", "brazil", "russian", "russianlosers", "checkers", "checkerslosers"}) {
+class ReferenceSolverOfRuleSet : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReferenceSolverOfRuleSet, EveryValueAgreesWithTheValuesOfItsMoves) {
+    {
+        const char* rule = GetParam();
         const Rules rules = RulesOf(rule);
         Solver solver(rules, 3);
         int wrong = 0;
@@ -177,5 +180,8 @@ TEST(ReferenceSolver, EveryValueAgreesWithTheValuesOfItsMoves) {
         EXPECT_EQ(wrong, 0) << rule;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReferenceSolver, ReferenceSolverOfRuleSet,
+                         ::testing::Values("pool", "brazil", "russian", "russianlosers", "checkers", "checkerslosers"));
 
 }  // namespace

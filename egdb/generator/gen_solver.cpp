@@ -37,6 +37,7 @@ int Iteration;
 uint64_t Resolved;
 bool Changed;
 bool VerifyFlag;
+uint64_t ParallelMinPositions = 1u << 17;
 int GeneratorThreads = [] {
     const unsigned n = std::thread::hardware_concurrency();
     return n ? static_cast<int>(n) : 1;
@@ -47,8 +48,6 @@ namespace {
 // Indices handed to a thread at a time; a multiple of 64 so that chunks own
 // whole words of the bit sets and whole bytes of the tables.
 constexpr uint32_t kChunk = 8192;
-// Pairs with fewer positions than this are solved on one thread.
-constexpr uint64_t kParallelThreshold = 1u << 17;
 
 std::mutex OutputMutex;
 
@@ -378,7 +377,7 @@ void SetUpPair(int wk, int bk, int wm, int bm) {
 int ThreadsFor() {
     uint64_t positions = 0;
     for (int t = 0; t < Pair.count; ++t) positions += Pair.size[t];
-    return positions < kParallelThreshold ? 1 : (GeneratorThreads > 0 ? GeneratorThreads : 1);
+    return positions < ParallelMinPositions ? 1 : (GeneratorThreads > 0 ? GeneratorThreads : 1);
 }
 
 void PrintProgress(uint64_t total) {

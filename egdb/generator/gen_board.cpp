@@ -3,11 +3,11 @@
 
 #include <stdio.h>
 
-thread_local BoardCell Board[kBoardCells];
-thread_local BoardCell* WhiteList[kPieceListSize];
-thread_local BoardCell** WhiteEnd = WhiteList;
-thread_local BoardCell* BlackList[kPieceListSize];
-thread_local BoardCell** BlackEnd = BlackList;
+constinit thread_local BoardCell Board[kBoardCells] = {};
+constinit thread_local BoardCell* WhiteList[kPieceListSize] = {};
+constinit thread_local BoardCell** WhiteEnd = nullptr;
+constinit thread_local BoardCell* BlackList[kPieceListSize] = {};
+constinit thread_local BoardCell** BlackEnd = nullptr;
 
 const int SquareOfCell[kBoardCells] = {
     -1, -1, -1, -1, -1, 0,  1,  2,  3,  4,  5,  6,  7,  -1, 8,  9,  10, 11, 12, 13, 14, 15, -1,

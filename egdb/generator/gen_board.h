@@ -12,11 +12,11 @@
 
 #include "board_model.h"
 
-extern thread_local BoardCell Board[kBoardCells];
-extern thread_local BoardCell* WhiteList[kPieceListSize];
-extern thread_local BoardCell** WhiteEnd;  // first free entry of WhiteList
-extern thread_local BoardCell* BlackList[kPieceListSize];
-extern thread_local BoardCell** BlackEnd;
+extern constinit thread_local BoardCell Board[kBoardCells];
+extern constinit thread_local BoardCell* WhiteList[kPieceListSize];
+extern constinit thread_local BoardCell** WhiteEnd;  // first free entry of WhiteList
+extern constinit thread_local BoardCell* BlackList[kPieceListSize];
+extern constinit thread_local BoardCell** BlackEnd;
 
 // Square index 0..31 of each cell, -1 off the board.
 extern const int SquareOfCell[kBoardCells];
@@ -31,7 +31,8 @@ inline bool IsBlackCrowningCell(const BoardCell* cell) {
     return c >= 36 && c <= 39;
 }
 
-// Every cell empty (flags 1), off-board cells 0, both lists empty.
+// Every cell empty (flags 1), off-board cells 0, both lists empty. Each thread
+// calls it before it first uses its board.
 void ClearBoard();
 // Puts a piece on an empty cell and appends it to its colour's list.
 void PlaceWhitePiece(int cell, uint32_t flags);

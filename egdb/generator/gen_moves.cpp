@@ -10,8 +10,8 @@
 
 #include "gen_board.h"
 
-thread_local MoveRecord* MoveStack = nullptr;
-thread_local MoveRecord* MoveTop = nullptr;
+constinit thread_local MoveRecord* MoveStack = nullptr;
+constinit thread_local MoveRecord* MoveTop = nullptr;
 
 namespace {
 

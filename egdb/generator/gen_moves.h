@@ -11,8 +11,8 @@
 
 enum { kMoveStackSize = 16384 };
 
-extern thread_local MoveRecord* MoveStack;  // kMoveStackSize records of this thread
-extern thread_local MoveRecord* MoveTop;    // first free record
+extern constinit thread_local MoveRecord* MoveStack;  // kMoveStackSize records of this thread
+extern constinit thread_local MoveRecord* MoveTop;    // first free record
 
 // Makes sure the calling thread has its move stack and sets MoveTop to its start.
 void ResetMoveStack();

@@ -18,7 +18,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -35,6 +37,7 @@ int Iteration;
 uint64_t Resolved;
 bool Changed;
 bool VerifyFlag;
+uint64_t ParallelMinPositions = 1u << 17;
 int GeneratorThreads = [] {
     const unsigned n = std::thread::hardware_concurrency();
     return n ? static_cast<int>(n) : 1;
@@ -45,8 +48,6 @@ namespace {
 // Indices handed to a thread at a time; a multiple of 64 so that chunks own
 // whole words of the bit sets and whole bytes of the tables.
 constexpr uint32_t kChunk = 8192;
-// Pairs with fewer positions than this are solved on one thread.
-constexpr uint64_t kParallelThreshold = 1u << 17;
 
 std::mutex OutputMutex;
 
@@ -70,20 +71,80 @@ struct Chunk {
 std::vector<Chunk> Chunks;
 std::atomic<size_t> NextChunk;
 
+// Threads kept for the whole run, each with its own board and move stack,
+// that take part in the work of a phase when asked.
+class WorkerPool {
+public:
+    ~WorkerPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (plat::ThreadHandle h : threads_) {
+            plat::WaitForThread(h);
+            plat::CloseThread(h);
+        }
+    }
+
+    // Runs work on the calling thread and on threads - 1 workers, and returns
+    // when every one has finished.
+    void Run(int threads, const std::function<void()>& work) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (static_cast<int>(threads_.size()) < threads - 1) {
+            plat::ThreadHandle h = plat::CreateThread(&WorkerPool::Main, this, nullptr);
+            if (!h) break;
+            threads_.push_back(h);
+        }
+        const int helpers = std::min<int>(threads - 1, static_cast<int>(threads_.size()));
+        work_ = &work;
+        wanted_ = helpers;
+        busy_ = helpers;
+        ++generation_;
+        lock.unlock();
+        wake_.notify_all();
+        work();
+        lock.lock();
+        done_.wait(lock, [&] { return busy_ == 0; });
+        work_ = nullptr;
+    }
+
+private:
+    static void Main(void* arg) { static_cast<WorkerPool*>(arg)->Loop(); }
+
+    void Loop() {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || (generation_ != seen && wanted_ > 0); });
+            if (stop_) return;
+            seen = generation_;
+            --wanted_;
+            const std::function<void()>* work = work_;
+            lock.unlock();
+            (*work)();
+            lock.lock();
+            if (--busy_ == 0) done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<plat::ThreadHandle> threads_;
+    const std::function<void()>* work_ = nullptr;
+    uint64_t generation_ = 0;
+    int wanted_ = 0;
+    int busy_ = 0;
+    bool stop_ = false;
+};
+
+WorkerPool Workers;
+
 void RunParallel(int threads, const std::function<void()>& work) {
-    struct Job {
-        const std::function<void()>* work;
-    } job{&work};
-    std::vector<plat::ThreadHandle> handles;
-    for (int i = 1; i < threads; ++i) {
-        plat::ThreadHandle h = plat::CreateThread([](void* arg) { (*static_cast<Job*>(arg)->work)(); }, &job, nullptr);
-        if (h) handles.push_back(h);
-    }
-    work();
-    for (plat::ThreadHandle h : handles) {
-        plat::WaitForThread(h);
-        plat::CloseThread(h);
-    }
+    if (threads <= 1)
+        work();
+    else
+        Workers.Run(threads, work);
 }
 
 // Runs body(chunk) for every chunk of both tables, on the given threads.
@@ -316,7 +377,7 @@ void SetUpPair(int wk, int bk, int wm, int bm) {
 int ThreadsFor() {
     uint64_t positions = 0;
     for (int t = 0; t < Pair.count; ++t) positions += Pair.size[t];
-    return positions < kParallelThreshold ? 1 : (GeneratorThreads > 0 ? GeneratorThreads : 1);
+    return positions < ParallelMinPositions ? 1 : (GeneratorThreads > 0 ? GeneratorThreads : 1);
 }
 
 void PrintProgress(uint64_t total) {

@@ -15,6 +15,8 @@ extern bool VerifyFlag;                             // set while the verificatio
 // Threads a pass may use (the machine's cores unless set otherwise); a pair
 // whose tables are small always runs on one thread.
 extern int GeneratorThreads;
+// Pairs with fewer positions than this (both tables) run on one thread.
+extern uint64_t ParallelMinPositions;
 
 enum SolveResult {
     SolveOk = 0,
@@ -31,7 +33,7 @@ SolveResult SolvePair(int wk, int bk, int wm, int bm, uint64_t total);
 
 // Checks every position of the pair (tables final, no 3 left) against its
 // successors, printing the board and a message for each that disagrees.
-// Returns the number of disagreements, or -1 when a table was missing.
+// Returns the number of disagreements.
 int64_t VerifyPair(int wk, int bk, int wm, int bm);
 
 // The forward step's verdict for the current board (white to move) from its

@@ -26,57 +26,78 @@ void BoardSquareLists(SquareLists* out) {
 
 namespace {
 
-// The board's lists turned round with the colours swapped (black to move
-// becomes the side to move).
-void MirroredBoardSquareLists(SquareLists* out) {
-    out->count[0] = out->count[1] = out->count[2] = out->count[3] = 0;
-    for (BoardCell** p = BlackList; p < BlackEnd; ++p) {
-        const int kind = ((*p)->flags & CellKing) ? KindWhiteKing : KindWhiteMan;
-        out->square[kind][out->count[kind]++] = 31 - SquareOfCell[CellIndex(*p)];
+// Bit of each cell's square, and of the square it becomes when the board is
+// turned round.
+struct CellBits {
+    uint32_t bit[kBoardCells];
+    uint32_t mirrored[kBoardCells];
+    constexpr CellBits() : bit(), mirrored() {
+        for (int s = 0; s < 32; ++s) {
+            bit[SquareOrder[s]] = 1u << s;
+            mirrored[SquareOrder[s]] = 1u << (31 - s);
+        }
     }
-    for (BoardCell** p = WhiteList; p < WhiteEnd; ++p) {
-        const int kind = ((*p)->flags & CellKing) ? KindBlackKing : KindBlackMan;
-        out->square[kind][out->count[kind]++] = 31 - SquareOfCell[CellIndex(*p)];
-    }
+};
+constexpr CellBits kCellBits;
+
+// The squares of the board by kind (wk, bk, wm, bm), white to move.
+inline void BoardMasks(uint32_t m[4]) {
+    m[0] = m[1] = m[2] = m[3] = 0;
+    for (BoardCell** p = WhiteList; p < WhiteEnd; ++p)
+        m[((*p)->flags & CellKing) ? KindWhiteKing : KindWhiteMan] |= kCellBits.bit[CellIndex(*p)];
+    for (BoardCell** p = BlackList; p < BlackEnd; ++p)
+        m[((*p)->flags & CellKing) ? KindBlackKing : KindBlackMan] |= kCellBits.bit[CellIndex(*p)];
 }
 
-inline int SlotOf(const SquareLists& l) {
-    return DbSlot(l.count[KindWhiteKing], l.count[KindBlackKing], l.count[KindWhiteMan], l.count[KindBlackMan]);
+// The same turned round with the colours swapped: black becomes the side to move.
+inline void MirroredBoardMasks(uint32_t m[4]) {
+    m[0] = m[1] = m[2] = m[3] = 0;
+    for (BoardCell** p = BlackList; p < BlackEnd; ++p)
+        m[((*p)->flags & CellKing) ? KindWhiteKing : KindWhiteMan] |= kCellBits.mirrored[CellIndex(*p)];
+    for (BoardCell** p = WhiteList; p < WhiteEnd; ++p)
+        m[((*p)->flags & CellKing) ? KindBlackKing : KindBlackMan] |= kCellBits.mirrored[CellIndex(*p)];
 }
+
+inline int SlotOfMasks(const uint32_t m[4]) {
+    return DbSlot(SquareCount(m[0]), SquareCount(m[1]), SquareCount(m[2]),
+                  SquareCount(m[3]));
+}
+
+inline int32_t IndexOfMasks(const uint32_t m[4]) { return PositionIndexOfMasks(m[0], m[1], m[2], m[3]); }
 
 }  // namespace
 
 int32_t PositionIndex() {
-    SquareLists l;
-    BoardSquareLists(&l);
-    return PositionIndexOfSquares(l);
+    uint32_t m[4];
+    BoardMasks(m);
+    return IndexOfMasks(m);
 }
 
 int32_t MirroredPositionIndex() {
-    SquareLists l;
-    MirroredBoardSquareLists(&l);
-    return PositionIndexOfSquares(l);
+    uint32_t m[4];
+    MirroredBoardMasks(m);
+    return IndexOfMasks(m);
 }
 
 uint8_t* FindDbSideToMove() {
-    SquareLists l;
-    BoardSquareLists(&l);
-    return DatabaseTable[SlotOf(l)];
+    uint32_t m[4];
+    BoardMasks(m);
+    return DatabaseTable[SlotOfMasks(m)];
 }
 
 uint8_t* FindDbOpponent() {
-    SquareLists l;
-    MirroredBoardSquareLists(&l);
-    return DatabaseTable[SlotOf(l)];
+    uint32_t m[4];
+    MirroredBoardMasks(m);
+    return DatabaseTable[SlotOfMasks(m)];
 }
 
 int32_t ProbeSideToMove() {
     if (WhiteEnd == WhiteList) return kGiveAway ? 10000 : -10000;
-    SquareLists l;
-    BoardSquareLists(&l);
-    const uint8_t* table = DatabaseTable[SlotOf(l)];
+    uint32_t m[4];
+    BoardMasks(m);
+    const uint8_t* table = DatabaseTable[SlotOfMasks(m)];
     if (!table) return kProbeMissingTable;
-    switch (GetDbValue(table, PositionIndexOfSquares(l))) {
+    switch (GetDbValue(table, IndexOfMasks(m))) {
         case DbWin: return 5000;
         case DbLoss: return -5000;
         case DbDraw: return 0;
@@ -86,11 +107,11 @@ int32_t ProbeSideToMove() {
 
 int32_t ProbeOpponentToMove() {
     if (BlackEnd == BlackList) return kGiveAway ? -10000 : 10000;
-    SquareLists l;
-    MirroredBoardSquareLists(&l);
-    const uint8_t* table = DatabaseTable[SlotOf(l)];
+    uint32_t m[4];
+    MirroredBoardMasks(m);
+    const uint8_t* table = DatabaseTable[SlotOfMasks(m)];
     if (!table) return kProbeMissingTable;
-    switch (GetDbValue(table, PositionIndexOfSquares(l))) {
+    switch (GetDbValue(table, IndexOfMasks(m))) {
         case DbWin: return -5000;
         case DbLoss: return 5000;
         case DbDraw: return 0;

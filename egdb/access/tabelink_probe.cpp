@@ -11,39 +11,36 @@ int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int
     // Side A is the side to move (its men move towards squares 0..3), side B
     // the other side. A board outside the form that the tables cover (a man
     // where it would have been crowned, more pieces than any table holds)
-    // has no answer.
-    SquareLists lists;
-    lists.count[KindWhiteKing] = lists.count[KindBlackKing] = 0;
-    lists.count[KindWhiteMan] = lists.count[KindBlackMan] = 0;
-    int piecesA = 0;
-    int piecesB = 0;
+    // has no answer. The pieces go into four sets of squares (bit s =
+    // square s) by kind.
+    uint32_t sets[4] = {0, 0, 0, 0};
+    int counts[4] = {0, 0, 0, 0};
     for (int s = 0; s < 32; ++s) {
         int kind;
         switch (board[s]) {
             case SideToMoveMan:
                 if (s < 4) return ResultUnknown;
                 kind = KindWhiteMan;
-                ++piecesA;
                 break;
             case OtherSideMan:
                 if (s >= 28) return ResultUnknown;
                 kind = KindBlackMan;
-                ++piecesB;
                 break;
             case SideToMoveKing:
                 kind = KindWhiteKing;
-                ++piecesA;
                 break;
             case OtherSideKing:
                 kind = KindBlackKing;
-                ++piecesB;
                 break;
             default:
                 continue;  // an empty square
         }
-        if (piecesA + piecesB > kEgdbMaxPieces) return ResultUnknown;
-        lists.square[kind][lists.count[kind]++] = s;
+        sets[kind] |= 1u << s;
+        ++counts[kind];
     }
+    const int piecesA = counts[KindWhiteKing] + counts[KindWhiteMan];
+    const int piecesB = counts[KindBlackKing] + counts[KindBlackMan];
+    if (piecesA + piecesB > kEgdbMaxPieces) return ResultUnknown;
 
     // A side without pieces has lost, or in a give-away rule set has won.
     const bool giveAway = set && set->row->giveAway;
@@ -53,12 +50,13 @@ int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int
     if (!set || static_cast<uint32_t>(piecesA + piecesB) > set->maxPieces.load(std::memory_order_acquire))
         return ResultUnknown;
     const TableRecord* table =
-        set->DatabaseTable[DbSlot(lists.count[KindWhiteKing], lists.count[KindBlackKing], lists.count[KindWhiteMan],
-                                  lists.count[KindBlackMan])]
+        set->DatabaseTable[DbSlot(counts[KindWhiteKing], counts[KindBlackKing], counts[KindWhiteMan],
+                                  counts[KindBlackMan])]
             .load(std::memory_order_acquire);
     if (!table) return ResultUnknown;
 
-    const uint32_t index = static_cast<uint32_t>(PositionIndexOfSquares(lists));
+    const uint32_t index = static_cast<uint32_t>(
+        PositionIndexOfMasks(sets[KindWhiteKing], sets[KindBlackKing], sets[KindWhiteMan], sets[KindBlackMan]));
     if (index / 4 >= table->count) return ResultUnknown;
     switch (GetDbValue(table->bytes, index)) {
         case DbWin:

@@ -18,6 +18,8 @@
 #include "rules.h"
 #include "settings.h"
 
+static_assert(static_cast<int>(kPositionStringSize) <= static_cast<int>(kOpeningPositionSize), "a PositionString fits an opening slot");
+
 namespace {
 
 // ---- Lines ----------------------------------------------------------------------------
@@ -244,16 +246,17 @@ void LoadOpenings() {
             }
             continue;
         }
-        snprintf(OpeningTable.position[i], kOpeningPositionSize, "%s", position);
+        memcpy(OpeningTable.position[i], position, kPositionStringSize);
         char fen[kFenTextSize];
         PositionStringToFen(position, fen);
-        if (strlen(fen) >= kOpeningFenSize) {
+        size_t fenLength = strlen(fen);
+        if (fenLength >= kOpeningFenSize) {
             // Not reached by a position of at most 12 pieces a colour.
             OpeningTable.playedFirstWhite[i] = 1;
             OpeningTable.playedSecondWhite[i] = 1;
             continue;
         }
-        snprintf(OpeningTable.fen[i], kOpeningFenSize, "%s", fen);
+        memcpy(OpeningTable.fen[i], fen, fenLength + 1);
         OpeningTable.usable[i] = 1;
     }
 

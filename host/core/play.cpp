@@ -429,7 +429,7 @@ void SetupDrop(int fromColumn, int fromRow, int toColumn, int toRow) {
     if (toColumn < 0 || toColumn > 7 || toRow < 0 || toRow > 7) return;
     BoardCell* target = CellAtCoordinates(toColumn, toRow);
 
-    if (fromRow == kPaletteRow) {
+    if (fromRow == kSetupPaletteRow) {
         int item = fromColumn;
         if (item < 2 || item > 5) return;
         if (!target) return;  // a light square

@@ -128,7 +128,7 @@ BoardCell* PieceAtCell(int column, int row);
 // ("You can't add more white checkers" / "... black checkers", caption
 // "Error"). A drag from the board moves the piece; onto a light square it
 // deletes it.
-enum { kPaletteRow = 9 };
+enum { kSetupPaletteRow = 9 };
 void SetupDrop(int fromColumn, int fromRow, int toColumn, int toRow);
 
 // ---- Match games -------------------------------------------------------------------

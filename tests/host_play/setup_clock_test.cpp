@@ -17,7 +17,7 @@ protected:
 
     static void Palette(int item, const char* to) {
         Coordinates t = At(to);
-        SetupDrop(item, kPaletteRow, t.column, t.row);
+        SetupDrop(item, kSetupPaletteRow, t.column, t.row);
     }
     static void Drag(const char* from, const char* to) {
         Coordinates f = At(from);
@@ -89,11 +89,11 @@ TEST_F(SetupDropTest, DropsThatDoNothing) {
     const std::string initial = BoardPosition();
     Palette(2, "e5");  // 12 white pieces: refused (shows its box)
     boxes_.Clear();
-    SetupDrop(2, kPaletteRow, 0, 0);  // a8 is a light square: no box even at 12 pieces
-    SetupDrop(1, kPaletteRow, 4, 3);  // no such palette item
-    SetupDrop(6, kPaletteRow, 4, 3);
-    SetupDrop(3, kPaletteRow, 4, kPaletteRow);  // a target off the board
-    SetupDrop(3, kPaletteRow, -1, 3);
+    SetupDrop(2, kSetupPaletteRow, 0, 0);  // a8 is a light square: no box even at 12 pieces
+    SetupDrop(1, kSetupPaletteRow, 4, 3);  // no such palette item
+    SetupDrop(6, kSetupPaletteRow, 4, 3);
+    SetupDrop(3, kSetupPaletteRow, 4, kSetupPaletteRow);  // a target off the board
+    SetupDrop(3, kSetupPaletteRow, -1, 3);
     Drag("c3", "c3");  // onto itself
     Drag("e5", "f4");  // from an empty square
     SetupDrop(8, 2, 4, 3);  // from off the board

@@ -44,6 +44,14 @@ uint32_t GetTickCount();
 long ProcessClockMs();
 void Sleep(uint32_t ms);
 
+// Today's date in Coordinated Universal Time from the system clock.
+struct CalendarDate {
+    int year;
+    int month;  // 1-12
+    int day;    // 1-31
+};
+CalendarDate UtcDate();
+
 // ---- Threads ----------------------------------------------------------------
 
 typedef void (*ThreadProc)(void* arg);

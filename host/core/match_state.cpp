@@ -1,0 +1,4 @@
+#include "match_state.h"
+
+MatchScoreCounts MatchScore = {0, 0, 0};
+bool coloursSwapped = false;

@@ -66,9 +66,17 @@ TEST_F(EgdbIndex, RankSquareSetIsLexicographic) {
         for (int b = a + 1; b < 8; ++b)
             for (int c = b + 1; c < 8; ++c) {
                 const int v[3] = {a, b, c};
+                int back[3];
+                SquareSetOfRank(3, expected, 8, back);
+                EXPECT_TRUE(back[0] == a && back[1] == b && back[2] == c) << expected;
                 EXPECT_EQ(RankSquareSet(3, v, 8), expected++);
             }
     EXPECT_EQ(expected, 56);
+    for (int v = 0; v < 31; ++v) {
+        int back = -1;
+        SquareSetOfRank(1, v, 31, &back);
+        EXPECT_EQ(back, v);
+    }
     EXPECT_EQ(RankSquareSet(0, nullptr, 28), 0);
 }
 

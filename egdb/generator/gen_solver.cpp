@@ -354,7 +354,8 @@ void PropagateChunk(const Chunk& c, bool firstPass, std::atomic<uint64_t>& wins)
             }
             RuleBlackUnmoves();
             MoveRecord* const end = MoveTop;
-            uint32_t won[64];
+            // Black has at most 16 pieces, a king at most 13 un-moves.
+            uint32_t won[kPieceListSize * 13];
             int wonCount = 0;
             for (MoveRecord* m = MoveStack; m < end; ++m) {
                 MakeBlackMove(m);
@@ -367,7 +368,7 @@ void PropagateChunk(const Chunk& c, bool firstPass, std::atomic<uint64_t>& wins)
                     MoveTop = end;
                     if (!capture && MarkUnknownAsWin(otherTable, q)) {
                         ++local;
-                        if (wonCount < 64) won[wonCount++] = q;
+                        won[wonCount++] = q;
                     }
                 }
                 UnmakeBlackMove(m);

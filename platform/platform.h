@@ -31,6 +31,11 @@ Fn GetProc(LibraryHandle library, const char* name) {
     return reinterpret_cast<Fn>(GetProcAddress(library, name));
 }
 void FreeLibrary(LibraryHandle library);
+// Loads a private instance of a library: a temporary copy of the file is
+// loaded (and removed from the disk at once), so the instance shares no data
+// with any other load of the same file, as two loads of one file by
+// LoadLibrary do. Null on failure.
+LibraryHandle LoadLibraryCopy(const char* path);
 // The loader's last error text, for diagnostics.
 std::string LastLibraryError();
 

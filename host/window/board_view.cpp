@@ -125,5 +125,5 @@ void PaintBoardCells(HDC dc) {
 
 void PaintSetupPalette(HDC dc) {
     const uint32_t items[4] = {CellWhiteMan, CellBlackMan, CellWhiteKing, CellBlackKing};
-    for (int i = 0; i < 4; ++i) DrawPieceAt(dc, 100 + kCellSize * i, (int)kPaletteRow * kCellSize, items[i]);
+    for (int i = 0; i < 4; ++i) DrawPieceAt(dc, 100 + kCellSize * i, kPaletteRow * kCellSize, items[i]);
 }

@@ -11,12 +11,12 @@
 
 #include <stdint.h>
 
-#include "play.h"  // kPaletteRow, the set-up palette's row (y = 450)
 #include "window.h"
 
 enum : int {
     kBoardOrigin = 50,  // the viewport origin of every drawing context
     kCellSize = 50,
+    kPaletteRow = 9,  // the set-up palette's row (y = 450)
 };
 
 // The drawing handles, made once by LoadBoardResources and kept.

@@ -393,5 +393,7 @@ int WinMain() {
         return 1;
     }
     HACCEL accelerators = LoadAccelerators(IDR_ACCELERATORS);
-    return RunMessageLoop(accelerators, MainWindow.load());
+    int exitCode = RunMessageLoop(accelerators, MainWindow.load());
+    DestroyAcceleratorTable(accelerators);
+    return exitCode;
 }

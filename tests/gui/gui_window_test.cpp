@@ -183,7 +183,8 @@ protected:
         ClearHighlightSquares();
         ASSERT_TRUE(RegisterMainClass());
         ASSERT_TRUE(InitInstance());
-        SetAccelerators(LoadAccelerators(IDR_ACCELERATORS), MainWindow.load());
+        accelerators_ = LoadAccelerators(IDR_ACCELERATORS);
+        SetAccelerators(accelerators_, MainWindow.load());
         ASSERT_TRUE(PumpUntil([] { return xev::IsMapped(MainWindow.load()); }));
         Pump(0.1);
     }
@@ -196,6 +197,8 @@ protected:
         // The quit message of the destroyed window is taken, as the
         // program's message loop takes it.
         if (QuitPosted()) RunMessageLoop(nullptr, nullptr);
+        DestroyAcceleratorTable(accelerators_);
+        accelerators_ = nullptr;
         SetupMode = false;
         tree_.reset();
         boxes_.reset();
@@ -210,6 +213,7 @@ protected:
 
     std::unique_ptr<RunTree> tree_;
     std::unique_ptr<MessageBoxRecorder> boxes_;
+    HACCEL accelerators_ = nullptr;
 };
 
 const char* const kTestEngineIni = "[Engines]\nFirst=TestEngine.dll\nSecond=TestEngineRandom.dll\n";

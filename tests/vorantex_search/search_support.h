@@ -46,6 +46,10 @@ struct ReportLog {
         std::lock_guard<std::mutex> lock(mutex);
         reports.push_back(r);
     }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reports.size();
+    }
     std::vector<Report> Take() {
         std::lock_guard<std::mutex> lock(mutex);
         std::vector<Report> out;

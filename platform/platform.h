@@ -31,6 +31,11 @@ Fn GetProc(LibraryHandle library, const char* name) {
     return reinterpret_cast<Fn>(GetProcAddress(library, name));
 }
 void FreeLibrary(LibraryHandle library);
+// Loads a private instance of a library: a temporary copy of the file is
+// loaded (and removed from the disk at once), so the instance shares no data
+// with any other load of the same file, as two loads of one file by
+// LoadLibrary do. Null on failure.
+LibraryHandle LoadLibraryCopy(const char* path);
 // The loader's last error text, for diagnostics.
 std::string LastLibraryError();
 
@@ -43,6 +48,14 @@ uint32_t GetTickCount();
 // started (as the Windows run-time library's clock() behaves).
 long ProcessClockMs();
 void Sleep(uint32_t ms);
+
+// Today's date in Coordinated Universal Time from the system clock.
+struct CalendarDate {
+    int year;
+    int month;  // 1-12
+    int day;    // 1-31
+};
+CalendarDate UtcDate();
 
 // ---- Threads ----------------------------------------------------------------
 

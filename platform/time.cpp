@@ -1,4 +1,6 @@
-// The millisecond tick counter, the process clock and sleeping.
+// The millisecond tick counter, the process clock, sleeping and the date.
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -21,5 +23,12 @@ long ProcessClockMs() {
 }
 
 void Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+CalendarDate UtcDate() {
+    time_t now = time(nullptr);
+    struct tm parts {};
+    gmtime_r(&now, &parts);
+    return CalendarDate{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
+}
 
 }  // namespace plat

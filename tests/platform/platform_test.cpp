@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform.h"
 
@@ -45,6 +47,64 @@ TEST(PlatformLibrary, BareNameLoadsFromWorkingFolderOnly) {
     // A bare file name means the working folder, never the system's search path.
     EXPECT_EQ(plat::LoadLibrary("Sample.dll"), nullptr);
     EXPECT_EQ(plat::LoadLibrary("libc.so.6"), nullptr);
+}
+
+TEST(PlatformLibrary, CopyGivesAnIndependentInstance) {
+    typedef int(EI_CALL * Count)();
+    plat::LibraryHandle first = plat::LoadLibrary("..\\Plugins\\Sample.dll");
+    plat::LibraryHandle again = plat::LoadLibrary("..\\Plugins\\Sample.dll");
+    plat::LibraryHandle copy = plat::LoadLibraryCopy("..\\Plugins\\Sample.dll");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(copy, nullptr) << plat::LastLibraryError();
+    // Two plain loads of one file are one instance; the copy is another.
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, copy);
+    Count firstCount = plat::GetProc<Count>(first, "SampleCount");
+    Count copyCount = plat::GetProc<Count>(copy, "SampleCount");
+    ASSERT_NE(firstCount, nullptr);
+    ASSERT_NE(copyCount, nullptr);
+    EXPECT_NE(reinterpret_cast<void*>(firstCount), reinterpret_cast<void*>(copyCount));
+    EXPECT_EQ(firstCount(), 1);
+    EXPECT_EQ(firstCount(), 2);
+    EXPECT_EQ(copyCount(), 1);
+    // The copy leaves no file behind.
+    EXPECT_EQ(plat::FindFiles("..\\Plugins\\.*").size(), 0u);
+    plat::FreeLibrary(copy);
+    plat::FreeLibrary(again);
+    plat::FreeLibrary(first);
+    EXPECT_EQ(plat::LoadLibraryCopy("..\\Plugins\\Missing.dll"), nullptr);
+    EXPECT_EQ(plat::LoadLibraryCopy(nullptr), nullptr);
+}
+
+TEST(PlatformLibrary, SameRelativePathFromAnotherWorkingFolderIsAnotherLibrary) {
+    // Two working folders, each with its own copy of the library under one
+    // relative name: like Windows, the loader tells them apart.
+    char pattern[] = "/tmp/vorantex-platform-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    std::ifstream source("../Plugins/Sample.dll", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    typedef int(EI_CALL * Count)();
+    plat::LibraryHandle loaded[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string folder = root + "/" + std::to_string(i);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        std::ofstream(folder + "/Lib.dll", std::ios::binary) << bytes;
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        loaded[i] = plat::LoadLibrary("Lib.dll");
+        ASSERT_NE(loaded[i], nullptr) << plat::LastLibraryError();
+    }
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_NE(loaded[0], loaded[1]);
+    EXPECT_EQ(plat::GetProc<Count>(loaded[0], "SampleCount")(), 1);
+    EXPECT_EQ(plat::GetProc<Count>(loaded[1], "SampleCount")(), 1);
+    for (plat::LibraryHandle library : loaded) plat::FreeLibrary(library);
+    for (int i = 0; i < 2; ++i) unlink((root + "/" + std::to_string(i) + "/Lib.dll").c_str());
+    for (int i = 0; i < 2; ++i) rmdir((root + "/" + std::to_string(i)).c_str());
+    rmdir(root.c_str());
 }
 
 TEST(PlatformTime, TickCounterAndProcessClockAdvance) {

@@ -1,5 +1,7 @@
 #include "english_moves.h"
 
+#include "russian_moves.h"
+
 namespace vorantex {
 
 namespace {
@@ -223,6 +225,8 @@ void BlackKingJump(BoardCell* cell, MoveRecord* work, int count, int back, int d
 }
 
 int GenLegalMoves() {
+    // The Russian give-away build plays by Russian move rules.
+    if constexpr (kSettings.russianRules) return GenLegalMovesRussian();
     if (SideToMove) {
         int n = GenWhiteCaptures();
         return n ? n : GenWhiteMoves();

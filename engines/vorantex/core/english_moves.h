@@ -42,7 +42,8 @@ void BlackKingJump(BoardCell* cell, MoveRecord* work, int count, int back, int d
 void CopyCapturePath(MoveRecord* dst, const MoveRecord* work, int count);
 
 // The moves of the side to move: its captures, or its quiet moves when it
-// has none.
+// has none. In the Russian give-away build these are the Russian moves
+// (russian_moves.h).
 int GenLegalMoves();
 
 }  // namespace vorantex

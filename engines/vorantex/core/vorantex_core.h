@@ -9,3 +9,4 @@
 #include "learning_book.h"
 #include "next_random.h"
 #include "perft.h"
+#include "russian_moves.h"

@@ -1,0 +1,5 @@
+#include "play_flags.h"
+
+std::atomic<bool> VsEngineMode{false};
+std::atomic<bool> MatchMode{false};
+std::atomic<bool> AnalysisMode{false};

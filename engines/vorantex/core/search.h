@@ -17,6 +17,7 @@
 #include "engine_interface.h"
 #include "english_moves.h"
 #include "hash_table.h"
+#include "russian_moves.h"
 
 namespace vorantex {
 
@@ -151,16 +152,22 @@ int AlphaBetaWhite(int depth, int ply, int alpha, int beta, bool pv, bool allowP
 int AlphaBetaBlack(int depth, int ply, int alpha, int beta, bool pv, bool allowPrune);
 
 // ---- Move generation the searches use -------------------------------------------
-// One place for the rules of the build, so that another rule set plugs in
-// here.
+// One place for the rules of the build: Russian moves in the Russian
+// give-away build, English moves in the others.
 
 template <bool White>
 inline int GenCaptures() {
-    return White ? GenWhiteCaptures() : GenBlackCaptures();
+    if constexpr (kSettings.russianRules)
+        return White ? GenWhiteCapturesRussian() : GenBlackCapturesRussian();
+    else
+        return White ? GenWhiteCaptures() : GenBlackCaptures();
 }
 template <bool White>
 inline int GenQuietMoves() {
-    return White ? GenWhiteMoves() : GenBlackMoves();
+    if constexpr (kSettings.russianRules)
+        return White ? GenWhiteMovesRussian() : GenBlackMovesRussian();
+    else
+        return White ? GenWhiteMoves() : GenBlackMoves();
 }
 template <bool White>
 inline void MakeMoveOf(const MoveRecord* move, int searchPly) {

@@ -152,8 +152,8 @@ int AlphaBetaWhite(int depth, int ply, int alpha, int beta, bool pv, bool allowP
 int AlphaBetaBlack(int depth, int ply, int alpha, int beta, bool pv, bool allowPrune);
 
 // ---- Move generation the searches use -------------------------------------------
-// One place for the rules of the build: Russian moves in the Russian
-// give-away build, English moves in the others.
+// One place for the rules of the build, so that another rule set plugs in
+// here.
 
 template <bool White>
 inline int GenCaptures() {

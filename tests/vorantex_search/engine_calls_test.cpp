@@ -89,11 +89,15 @@ protected:
         ASSERT_FALSE(after.empty()) << move << " is not legal in " << host_;
         host_ = after;
     }
+    // A legal move of the host's side other than avoid when there is one;
+    // "" only when the side has no move.
     std::string AnyMoveBut(const std::string& avoid, int pick = 0) {
         std::vector<std::string> texts;
-        for (const auto& m : refck::Moves(host_))
+        const auto moves = refck::Moves(host_);
+        for (const auto& m : moves)
             if (m.text != avoid) texts.push_back(m.text);
-        return texts.empty() ? "" : texts[static_cast<size_t>(pick) % texts.size()];
+        if (texts.empty()) return moves.empty() ? "" : moves[0].text;
+        return texts[static_cast<size_t>(pick) % texts.size()];
     }
     // Pondering has reached its search, or the ponder call has ended.
     static void WaitForPonderSearch(const Worker& ponder) {

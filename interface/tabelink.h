@@ -44,6 +44,11 @@ struct Tabelink {
 // The access library's one export.
 typedef Tabelink*(EI_CALL* GetEGDB_imp_t)(Tabelink** out);
 
+// The two exports of the ED_Pomix adapter, which hands the object on to
+// engines that probe it through plain functions.
+typedef int32_t(EI_CALL* EI_EGDB_I_t)(const char* ruleName, Tabelink* database);
+typedef int32_t(EI_CALL* EdProbe_I_t)(const uint8_t* board);
+
 }  // extern "C"
 
 // ProbeBoard: 32 bytes in PositionString square order, seen from the side to

@@ -127,6 +127,55 @@ int32_t PositionIndexOfSquares(const SquareLists& lists) {
     return index;
 }
 
+namespace {
+
+// RankSquareSet of the squares of a mask, each lowered by offset.
+inline int32_t RankMask(uint32_t mask, int offset, int n) {
+    int t = SquareCount(mask);
+    int32_t rank = 0;
+    int prev = -1;
+    int remaining = n;
+    for (; mask; mask &= mask - 1, --t) {
+        const int v = __builtin_ctz(mask) - offset;
+        rank += static_cast<int32_t>(RankSumTable[v - prev - 1][remaining][t]);
+        remaining -= v - prev;
+        prev = v;
+    }
+    return rank;
+}
+
+// The squares of a mask, each lowered by the number of squares of taken
+// below it, ranked among the n squares not in taken.
+inline int32_t RankMaskSkipping(uint32_t mask, uint32_t taken, int n) {
+    int t = SquareCount(mask);
+    int32_t rank = 0;
+    int prev = -1;
+    int remaining = n;
+    for (; mask; mask &= mask - 1, --t) {
+        const int s = __builtin_ctz(mask);
+        const int v = s - SquareCount(taken & ((1u << s) - 1));
+        rank += static_cast<int32_t>(RankSumTable[v - prev - 1][remaining][t]);
+        remaining -= v - prev;
+        prev = v;
+    }
+    return rank;
+}
+
+}  // namespace
+
+int32_t PositionIndexOfMasks(uint32_t whiteKings, uint32_t blackKings, uint32_t whiteMen, uint32_t blackMen) {
+    const uint32_t men = whiteMen | blackMen;
+    const int M = SquareCount(whiteMen) + SquareCount(blackMen);
+    const int wk = SquareCount(whiteKings);
+    const int freeForKings = 32 - M;
+    int32_t index = RankMask(whiteMen, 4, 28);
+    index = index * static_cast<int32_t>(Binomial(28, SquareCount(blackMen))) + RankMask(blackMen, 0, 28);
+    index = index * static_cast<int32_t>(Binomial(freeForKings, wk)) + RankMaskSkipping(whiteKings, men, freeForKings);
+    index = index * static_cast<int32_t>(Binomial(freeForKings - wk, SquareCount(blackKings))) +
+            RankMaskSkipping(blackKings, men | whiteKings, freeForKings - wk);
+    return index;
+}
+
 SquareLists MirrorSquareLists(const SquareLists& lists) {
     static const int kSwap[4] = {KindBlackKing, KindWhiteKing, KindBlackMan, KindWhiteMan};
     SquareLists m;

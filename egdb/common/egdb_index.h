@@ -30,9 +30,22 @@ void BuildRankSumTable();
 
 inline uint32_t Binomial(int r, int k) { return BinomialTable[r][k]; }
 
+// Number of squares in a set (portable: no particular instruction set needed).
+inline int SquareCount(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
 // The lexicographic rank of the ascending list values[0] < .. < values[t-1],
 // all in 0..n-1, among the C(n, t) such lists; t = 0 gives 0.
 int32_t RankSquareSet(int t, const int* values, int n);
+
+// The index of a position given as four sets of squares (bit s of a mask =
+// square s), seen from the side to move; the same value as
+// PositionIndexOfSquares of the same placement. The sets must be indexable.
+int32_t PositionIndexOfMasks(uint32_t whiteKings, uint32_t blackKings, uint32_t whiteMen, uint32_t blackMen);
 
 // A placement of the pieces of one position, by kind, seen from the side to
 // move. The squares of one kind may come in any order.

@@ -17,6 +17,7 @@
 #include "engine_interface.h"
 #include "english_moves.h"
 #include "hash_table.h"
+#include "russian_moves.h"
 
 namespace vorantex {
 
@@ -156,11 +157,17 @@ int AlphaBetaBlack(int depth, int ply, int alpha, int beta, bool pv, bool allowP
 
 template <bool White>
 inline int GenCaptures() {
-    return White ? GenWhiteCaptures() : GenBlackCaptures();
+    if constexpr (kSettings.russianRules)
+        return White ? GenWhiteCapturesRussian() : GenBlackCapturesRussian();
+    else
+        return White ? GenWhiteCaptures() : GenBlackCaptures();
 }
 template <bool White>
 inline int GenQuietMoves() {
-    return White ? GenWhiteMoves() : GenBlackMoves();
+    if constexpr (kSettings.russianRules)
+        return White ? GenWhiteMovesRussian() : GenBlackMovesRussian();
+    else
+        return White ? GenWhiteMoves() : GenBlackMoves();
 }
 template <bool White>
 inline void MakeMoveOf(const MoveRecord* move, int searchPly) {

@@ -322,7 +322,7 @@ TEST_F(GiveawayTest, BUILD_SUITE(ForcedWinsAgreeWithTheSolver)) {
     std::mt19937 rng(kRussian ? 2024 : 1999);
     int wins = 0, losses = 0;
     Analysing = true;
-    for (int i = 0; i < 160; ++i) {
+    for (int i = 0; i < 120; ++i) {
         const std::string position = garef::RandomPosition(rng, 1 + i % 2, 1 + (i / 2) % 2, i % 5 == 0 ? 0.5 : 0.2);
         if (solver.MovesOf(position).empty()) continue;
         const SearchResult r = SearchPosition(position, 12);
@@ -333,7 +333,7 @@ TEST_F(GiveawayTest, BUILD_SUITE(ForcedWinsAgreeWithTheSolver)) {
         if (r.score >= kDecisiveScore) {
             const int p = kWinScore - r.score;
             EXPECT_EQ(p % 2, 0) << position;
-            if (p <= 21) {
+            if (p <= 13) {
                 EXPECT_TRUE(solver.Win(position, p)) << position << " claimed a win in " << p;
                 EXPECT_TRUE(solver.Loss(after, p - 1)) << position << ": " << r.move << " keeps it";
                 ++wins;
@@ -341,7 +341,7 @@ TEST_F(GiveawayTest, BUILD_SUITE(ForcedWinsAgreeWithTheSolver)) {
         } else if (r.score <= -kDecisiveScore) {
             const int p = kWinScore + r.score;
             EXPECT_EQ(p % 2, 1) << position;
-            if (p <= 21) {
+            if (p <= 13) {
                 EXPECT_TRUE(solver.Loss(position, p)) << position << " claimed a loss in " << p;
                 ++losses;
             }

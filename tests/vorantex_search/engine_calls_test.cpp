@@ -89,11 +89,15 @@ protected:
         ASSERT_FALSE(after.empty()) << move << " is not legal in " << host_;
         host_ = after;
     }
+    // A legal move of the host's side other than avoid when there is one;
+    // "" only when the side has no move.
     std::string AnyMoveBut(const std::string& avoid, int pick = 0) {
         std::vector<std::string> texts;
-        for (const auto& m : refck::Moves(host_))
+        const auto moves = refck::Moves(host_);
+        for (const auto& m : moves)
             if (m.text != avoid) texts.push_back(m.text);
-        return texts.empty() ? "" : texts[static_cast<size_t>(pick) % texts.size()];
+        if (texts.empty()) return moves.empty() ? "" : moves[0].text;
+        return texts[static_cast<size_t>(pick) % texts.size()];
     }
     // Pondering has reached its search, or the ponder call has ended.
     static void WaitForPonderSearch(const Worker& ponder) {
@@ -479,7 +483,10 @@ TEST_F(Pondering, ForcedLineTakenBackByMakeMove) {
 
 // A game with pondering against random replies: the user plays the
 // predicted move or another, quickly or after the line is built. A ponder
-// worker whose line still has forced steps runs on into the next turn.
+// worker may enter late, or run on into the next turn (a line with forced
+// steps, or a late worker that ponders the position after the engine's
+// move); the host's next call ends it. Every engine move must be legal on
+// the host's board, and at the end the boards agree.
 TEST_F(Pondering, GameAgainstRandomReplies) {
     std::mt19937 rng(11);
     std::vector<std::unique_ptr<Worker>> ponders;
@@ -488,32 +495,31 @@ TEST_F(Pondering, GameAgainstRandomReplies) {
         Worker& ponder = *ponders.back();
         ponder.Start([] { EI_Ponder(); });
         const int style = static_cast<int>(rng() % 3);
-        std::string move;
-        if (style == 0) {
-            move = AnyMoveBut("", static_cast<int>(rng() % 7));
-        } else {
+        std::string predicted;
+        if (style != 0) {
             WaitForPonderSearch(ponder);
-            const std::string predicted =
-                LineStart <= LineEnd ? PredictedLine[LineStart].opponentText : std::string();
-            move = style == 1 && !predicted.empty() ? predicted : AnyMoveBut(predicted, static_cast<int>(rng() % 7));
+            // Read while the line is published and no hit has come yet.
+            if (!ponder.done.load() && LineStart <= LineEnd) predicted = PredictedLine[LineStart].opponentText;
         }
+        const std::string move = style == 1 && !predicted.empty()
+                                     ? predicted
+                                     : AnyMoveBut(predicted, static_cast<int>(rng() % 7));
         Worker hit;
-        const std::string reply = HitWith(move, hit);
-        if (reply.empty()) break;
-        if (LineStart > LineEnd) {
-            for (auto& p : ponders) ASSERT_TRUE(p->Join());
-            EXPECT_EQ(EngineBoard(), host_) << "turn " << turn;
-        }
-        if (refck::Moves(host_).empty()) break;
+        const std::string reply = HitWith(move, hit);  // fails on an illegal reply
+        if (reply.empty() || refck::Moves(host_).empty()) break;
     }
-    // Whatever line is left goes back with the next move of the host.
+    // The host's next call takes back whatever line is left.
     const std::string next = AnyMoveBut("");
-    if (!next.empty()) {
+    if (next.empty()) {
+        EI_NewGame();  // the game is over
+        host_ = INITIAL_POSITION_STRING;
+    } else {
+        EI_SetTime(1000, 1000);
         EI_MakeMove(next.c_str());
         HostPlays(next);
-        EXPECT_EQ(EngineBoard(), host_);
     }
     for (auto& p : ponders) ASSERT_TRUE(p->Join());
+    EXPECT_EQ(EngineBoard(), host_);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "gen_rules.h"
 #include "gen_solver.h"
 #include "gen_tables.h"
+#include "platform.h"
 
 int main(int argc, char** argv) {
     const int maxPieces = argc > 1 ? atoi(argv[1]) : 5;
@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
                         men += uint64_t(Binomial(24, k)) * Binomial(4, wm - k) * Binomial(28 - k, bm);
                     positions += men * Binomial(32 - M, wk) * Binomial(32 - M - wk, bk);
                 }
-        const auto start = std::chrono::steady_clock::now();
+        const uint32_t start = plat::GetTickCount();
         const int status = GeneratePieceCount(n);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = (plat::GetTickCount() - start) / 1000.0;
         total += seconds;
         if (status != GeneratorOk) {
             fprintf(report, "%d pieces: generation failed with status %d (see %s/generator.log)\n", n, status,

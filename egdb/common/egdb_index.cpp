@@ -191,10 +191,11 @@ int32_t MirroredPositionIndexOfSquares(const SquareLists& lists) {
     return PositionIndexOfSquares(MirrorSquareLists(lists));
 }
 
-namespace {
-
-// The ascending list of t values in 0..n-1 whose lexicographic rank is r.
-void UnrankSquareSet(int t, uint32_t r, int n, int* out) {
+void SquareSetOfRank(int t, uint32_t r, int n, int* out) {
+    if (t == 1) {
+        out[0] = static_cast<int>(r);
+        return;
+    }
     int v = 0;
     for (int i = 0; i < t; ++i) {
         for (;;) {
@@ -207,6 +208,8 @@ void UnrankSquareSet(int t, uint32_t r, int n, int* out) {
         ++v;
     }
 }
+
+namespace {
 
 // The square of the value-th square not in the ascending list occupied.
 int NthFreeSquare(int value, const int* occupied, int n) {
@@ -235,9 +238,9 @@ bool SquareListsOfIndex(int wk, int bk, int wm, int bm, uint32_t index, SquareLi
     out->count[KindBlackMan] = bm;
     int* wms = out->square[KindWhiteMan];
     int* bms = out->square[KindBlackMan];
-    UnrankSquareSet(wm, rwm, 28, wms);
+    SquareSetOfRank(wm, rwm, 28, wms);
     for (int i = 0; i < wm; ++i) wms[i] += 4;
-    UnrankSquareSet(bm, rbm, 28, bms);
+    SquareSetOfRank(bm, rbm, 28, bms);
 
     // Men squares in ascending order; a shared square makes the placement illegal.
     int men[2 * kEgdbMaxOfKind];
@@ -257,7 +260,7 @@ bool SquareListsOfIndex(int wk, int bk, int wm, int bm, uint32_t index, SquareLi
 
     int values[kEgdbMaxOfKind];
     int* wks = out->square[KindWhiteKing];
-    UnrankSquareSet(wk, rwk, 32 - M, values);
+    SquareSetOfRank(wk, rwk, 32 - M, values);
     for (int i = 0; i < wk; ++i) wks[i] = NthFreeSquare(values[i], men, m);
 
     // Squares of men and white kings together, ascending.
@@ -272,7 +275,7 @@ bool SquareListsOfIndex(int wk, int bk, int wm, int bm, uint32_t index, SquareLi
             taken[t++] = wks[b++];
     }
     int* bks = out->square[KindBlackKing];
-    UnrankSquareSet(bk, rbk, 32 - M - wk, values);
+    SquareSetOfRank(bk, rbk, 32 - M - wk, values);
     for (int i = 0; i < bk; ++i) bks[i] = NthFreeSquare(values[i], taken, t);
     return legal;
 }

@@ -47,6 +47,10 @@ int32_t RankSquareSet(int t, const int* values, int n);
 // PositionIndexOfSquares of the same placement. The sets must be indexable.
 int32_t PositionIndexOfMasks(uint32_t whiteKings, uint32_t blackKings, uint32_t whiteMen, uint32_t blackMen);
 
+// The ascending list of t values in 0..n-1 whose RankSquareSet is rank
+// (rank < C(n, t)).
+void SquareSetOfRank(int t, uint32_t rank, int n, int* out);
+
 // A placement of the pieces of one position, by kind, seen from the side to
 // move. The squares of one kind may come in any order.
 enum EgdbKind { KindWhiteKing = 0, KindBlackKing = 1, KindWhiteMan = 2, KindBlackMan = 3 };

@@ -28,7 +28,7 @@ constexpr int kAllDirections[4] = {StepUpLeft, StepUpRight, StepDownLeft, StepDo
 template <bool White>
 struct Side {
     static constexpr uint32_t Opponent = White ? CellBlack : CellWhite;
-    // A man's directions when its capture goes on (Part of the pool rules).
+    // The order in which a man looks for the next capture of a path.
     static constexpr int ManPathOrder[4] = {White ? StepUpLeft : StepDownLeft, White ? StepUpRight : StepDownRight,
                                             White ? StepDownLeft : StepUpLeft, White ? StepDownRight : StepUpRight};
     static constexpr int ManForward[2] = {White ? StepUpLeft : StepDownLeft, White ? StepUpRight : StepDownRight};

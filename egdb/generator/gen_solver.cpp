@@ -184,12 +184,44 @@ void SetBoardFromLists(const SquareLists& l) {
         PlaceBlackPiece(SquareOrder[l.square[KindBlackMan][i]], CellBlackMan);
 }
 
+// The placement of the men and white kings of the index last decoded on this
+// thread: consecutive indices differ mostly in the black kings only.
+struct DecodeCache {
+    int kinds[4] = {-1, -1, -1, -1};
+    uint32_t upper = 0;  // index / (number of black-king placements)
+    bool legal = false;
+    SquareLists lists;
+    int taken[3 * kEgdbMaxOfKind];  // squares of the men and white kings, ascending
+    int takenCount = 0;
+};
+thread_local DecodeCache Decoded;
+
 // Decodes index x of table t onto the board; false for a placement no legal
 // position has.
 bool SetBoardFromIndex(int t, uint32_t x) {
-    SquareLists l;
     const int* k = Pair.kinds[t];
-    if (!SquareListsOfIndex(k[0], k[1], k[2], k[3], x, &l)) return false;
+    const int freeForBlackKings = 32 - k[2] - k[3] - k[0];
+    const uint32_t blackKingPlacements = Binomial(freeForBlackKings, k[1]);
+    const uint32_t upper = x / blackKingPlacements;
+    DecodeCache& d = Decoded;
+    if (upper != d.upper || k[0] != d.kinds[0] || k[1] != d.kinds[1] || k[2] != d.kinds[2] || k[3] != d.kinds[3]) {
+        for (int i = 0; i < 4; ++i) d.kinds[i] = k[i];
+        d.upper = upper;
+        d.legal = SquareListsOfIndex(k[0], k[1], k[2], k[3], upper * blackKingPlacements, &d.lists);
+        d.takenCount = 0;
+        for (int kind : {KindWhiteKing, KindWhiteMan, KindBlackMan})
+            for (int i = 0; i < d.lists.count[kind]; ++i) d.taken[d.takenCount++] = d.lists.square[kind][i];
+        std::sort(d.taken, d.taken + d.takenCount);
+    }
+    if (!d.legal) return false;
+    SquareLists l = d.lists;
+    int values[kEgdbMaxOfKind];
+    SquareSetOfRank(k[1], x % blackKingPlacements, freeForBlackKings, values);
+    for (int i = 0; i < k[1]; ++i) {
+        int s = values[i];
+        for (int j = 0; j < d.takenCount && d.taken[j] <= s; ++j) ++s;
+        l.square[KindBlackKing][i] = s;
+    }
     SetBoardFromLists(l);
     return true;
 }
@@ -322,7 +354,8 @@ void PropagateChunk(const Chunk& c, bool firstPass, std::atomic<uint64_t>& wins)
             }
             RuleBlackUnmoves();
             MoveRecord* const end = MoveTop;
-            uint32_t won[64];
+            // Black has at most 16 pieces, a king at most 13 un-moves.
+            uint32_t won[kPieceListSize * 13];
             int wonCount = 0;
             for (MoveRecord* m = MoveStack; m < end; ++m) {
                 MakeBlackMove(m);
@@ -335,7 +368,7 @@ void PropagateChunk(const Chunk& c, bool firstPass, std::atomic<uint64_t>& wins)
                     MoveTop = end;
                     if (!capture && MarkUnknownAsWin(otherTable, q)) {
                         ++local;
-                        if (wonCount < 64) won[wonCount++] = q;
+                        won[wonCount++] = q;
                     }
                 }
                 UnmakeBlackMove(m);

@@ -49,18 +49,26 @@ inline void BoardMasks(uint32_t m[4]) {
         m[((*p)->flags & CellKing) ? KindBlackKing : KindBlackMan] |= kCellBits.bit[CellIndex(*p)];
 }
 
-// The same turned round with the colours swapped: black becomes the side to move.
-inline void MirroredBoardMasks(uint32_t m[4]) {
+// The same turned round with the colours swapped: black becomes the side to
+// move. Returns the twin split's slot.
+inline int MirroredBoardMasks(uint32_t m[4]) {
     m[0] = m[1] = m[2] = m[3] = 0;
-    for (BoardCell** p = BlackList; p < BlackEnd; ++p)
-        m[((*p)->flags & CellKing) ? KindWhiteKing : KindWhiteMan] |= kCellBits.mirrored[CellIndex(*p)];
-    for (BoardCell** p = WhiteList; p < WhiteEnd; ++p)
-        m[((*p)->flags & CellKing) ? KindBlackKing : KindBlackMan] |= kCellBits.mirrored[CellIndex(*p)];
+    int n[4] = {0, 0, 0, 0};
+    for (BoardCell** p = BlackList; p < BlackEnd; ++p) {
+        const int kind = ((*p)->flags & CellKing) ? KindWhiteKing : KindWhiteMan;
+        m[kind] |= kCellBits.mirrored[CellIndex(*p)];
+        ++n[kind];
+    }
+    for (BoardCell** p = WhiteList; p < WhiteEnd; ++p) {
+        const int kind = ((*p)->flags & CellKing) ? KindBlackKing : KindBlackMan;
+        m[kind] |= kCellBits.mirrored[CellIndex(*p)];
+        ++n[kind];
+    }
+    return DbSlot(n[0], n[1], n[2], n[3]);
 }
 
 inline int SlotOfMasks(const uint32_t m[4]) {
-    return DbSlot(SquareCount(m[0]), SquareCount(m[1]), SquareCount(m[2]),
-                  SquareCount(m[3]));
+    return DbSlot(SquareCount(m[0]), SquareCount(m[1]), SquareCount(m[2]), SquareCount(m[3]));
 }
 
 inline int32_t IndexOfMasks(const uint32_t m[4]) { return PositionIndexOfMasks(m[0], m[1], m[2], m[3]); }
@@ -87,8 +95,7 @@ uint8_t* FindDbSideToMove() {
 
 uint8_t* FindDbOpponent() {
     uint32_t m[4];
-    MirroredBoardMasks(m);
-    return DatabaseTable[SlotOfMasks(m)];
+    return DatabaseTable[MirroredBoardMasks(m)];
 }
 
 int32_t ProbeSideToMove() {
@@ -108,8 +115,7 @@ int32_t ProbeSideToMove() {
 int32_t ProbeOpponentToMove() {
     if (BlackEnd == BlackList) return kGiveAway ? -10000 : 10000;
     uint32_t m[4];
-    MirroredBoardMasks(m);
-    const uint8_t* table = DatabaseTable[SlotOfMasks(m)];
+    const uint8_t* table = DatabaseTable[MirroredBoardMasks(m)];
     if (!table) return kProbeMissingTable;
     switch (GetDbValue(table, IndexOfMasks(m))) {
         case DbWin: return -5000;

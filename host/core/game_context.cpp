@@ -1,16 +1,22 @@
 #include "game_context.h"
 
+#include "engine_host.h"
 #include "match_state.h"
 #include "platform.h"
+#include "play_flags.h"
 
 namespace {
 
-// The host's own context. The engine slots and the match's play-mode flag
-// and opening number join here as those modules land; until then every game
-// is played by the user on both sides outside a match.
+// The host's own context: the match's play-mode flag and game, and the
+// display names of the engines in the White and Black slots (none where the
+// user plays).
 GameFileContext HostGameFileContext() {
     GameFileContext context;
+    context.matchMode = MatchMode.load();
+    context.currentOpening = MatchState.currentOpening;
     context.coloursSwapped = coloursSwapped;
+    if (WhiteSlot) context.whiteName = std::string(WhiteSlot->name);
+    if (BlackSlot) context.blackName = std::string(BlackSlot->name);
     return context;
 }
 

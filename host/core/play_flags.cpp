@@ -3,3 +3,6 @@
 std::atomic<bool> VsEngineMode{false};
 std::atomic<bool> MatchMode{false};
 std::atomic<bool> AnalysisMode{false};
+bool SetupMode = false;
+bool PonderingOn = true;
+bool MoveSoundOn = true;

@@ -66,9 +66,17 @@ TEST_F(EgdbIndex, RankSquareSetIsLexicographic) {
         for (int b = a + 1; b < 8; ++b)
             for (int c = b + 1; c < 8; ++c) {
                 const int v[3] = {a, b, c};
+                int back[3];
+                SquareSetOfRank(3, expected, 8, back);
+                EXPECT_TRUE(back[0] == a && back[1] == b && back[2] == c) << expected;
                 EXPECT_EQ(RankSquareSet(3, v, 8), expected++);
             }
     EXPECT_EQ(expected, 56);
+    for (int v = 0; v < 31; ++v) {
+        int back = -1;
+        SquareSetOfRank(1, v, 31, &back);
+        EXPECT_EQ(back, v);
+    }
     EXPECT_EQ(RankSquareSet(0, nullptr, 28), 0);
 }
 
@@ -165,6 +173,17 @@ TEST_F(EgdbIndex, SplitCountsAndTotalBytesPerPieceCount) {
 
 namespace {
 
+uint32_t MaskOf(const SquareLists& l, int kind) {
+    uint32_t m = 0;
+    for (int i = 0; i < l.count[kind]; ++i) m |= 1u << l.square[kind][i];
+    return m;
+}
+
+int32_t IndexOfMasks(const SquareLists& l) {
+    return PositionIndexOfMasks(MaskOf(l, KindWhiteKing), MaskOf(l, KindBlackKing), MaskOf(l, KindWhiteMan),
+                                MaskOf(l, KindBlackMan));
+}
+
 // Walks every legal placement of a split square by square (white men on 4..31,
 // black men on 0..27, kings anywhere free) and calls f with its lists.
 template <typename F>
@@ -218,6 +237,11 @@ TEST_F(EgdbIndex, OneToOneOnEveryLegalPlacementUpToFourPieces) {
             }
             seen[x] = true;
             ++placements;
+            if (IndexOfMasks(l) != x) {
+                ADD_FAILURE() << "mask form differs at " << x;
+                failed = true;
+                return;
+            }
             // Decoding the index gives the same placement back.
             SquareLists back;
             if (!SquareListsOfIndex(s.wk, s.bk, s.wm, s.bm, x, &back) || PositionIndexOfSquares(back) != x) {
@@ -256,6 +280,7 @@ TEST_F(EgdbIndex, LargeSplitsDecodeAndEncodeAlike) {
             if (!SquareListsOfIndex(s.wk, s.bk, s.wm, s.bm, x, &l)) continue;
             ASSERT_TRUE(SquareListsIndexable(l));
             ASSERT_EQ(static_cast<uint32_t>(PositionIndexOfSquares(l)), x);
+            ASSERT_EQ(static_cast<uint32_t>(IndexOfMasks(l)), x);
             const SquareLists twin = MirrorSquareLists(l);
             ASSERT_EQ(MirroredPositionIndexOfSquares(l), PositionIndexOfSquares(twin));
             ASSERT_LT(static_cast<uint32_t>(MirroredPositionIndexOfSquares(l)), TableSize(s.bk, s.wk, s.bm, s.wm));

@@ -342,7 +342,8 @@ TEST_F(GEN_SUITE, FailedWritesKeepTheOldFileAndNameTheNewOne) {
     EXPECT_FALSE(std::filesystem::exists("21100.ped.tmp"));
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// Sanitizers reserve address space, which the limit would deny them.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(GEN_SUITE, TableThatCannotBeAllocatedEndsTheRun) {
     gentest::TempFolder folder;
     fflush(stdout);

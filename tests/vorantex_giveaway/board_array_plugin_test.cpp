@@ -7,8 +7,11 @@
 #include <limits>
 #include <set>
 
+#include <fstream>
+
 #include "fake_tabelink.h"
 #include "plugin_support.h"
+#include "test_support.h"  // ReferenceKeys: the position keys derived independently
 
 namespace {
 
@@ -412,6 +415,44 @@ TEST_P(BoardArrayTest, SelfPlayThroughTheEngineInterface) {
     white.OnExit();
     black.OnExit();
     EXPECT_TRUE(fs::exists(tree.Engines() / b.learning)) << b.learning;
+}
+
+// Each build opens its own book: with the three books side by side, each
+// naming another first move, every build plays the move of its own book.
+TEST_P(BoardArrayTest, ReadsItsOwnBook) {
+    const Build& b = GetParam();
+    TempRunTree tree;
+    ASSERT_TRUE(tree.Ok());
+    struct Book {
+        const char* file;
+        const char* move;
+    };
+    const Book books[] = {{"Vorantex Checkers.bk", "a3b4"},
+                          {"Vorantex Losers.bk", "c3d4"},
+                          {"Vorantex Checkers Losers.bk", "g3h4"}};
+    const vxtest::ReferenceKeys keys;
+    const char* expected = nullptr;
+    for (const Book& book : books) {
+        const std::string after = garef::After(b.rules, INITIAL_POSITION_STRING, book.move);
+        ASSERT_FALSE(after.empty());
+        const uint64_t key = keys.KeyOf(after);
+        uint8_t record[16] = {};
+        for (int i = 0; i < 8; ++i) record[i] = static_cast<uint8_t>(key >> (8 * i));
+        record[8] = 100;  // weight 100, little-endian
+        std::ofstream out(tree.Engines() / book.file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(record), sizeof record);
+        if (strcmp(book.file, b.book) == 0) expected = book.move;
+    }
+    ASSERT_NE(expected, nullptr);
+    Plugin e;
+    ASSERT_TRUE(e.Load(b.file));
+    e.Initialization(nullptr, 1);
+    e.NewGame();
+    e.SetTime(1000, 1000);
+    char* move = e.Think();
+    ASSERT_NE(move, nullptr);
+    EXPECT_STREQ(move, expected);
+    e.OnExit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Vorantex, BoardArrayTest, ::testing::ValuesIn(kBuilds), BuildName);

@@ -30,17 +30,18 @@ struct Build {
     const char* name;      // EI_GetName
     const char* rule;      // the rule set asked of the database
     const char* learning;  // the learning file written at exit
+    const char* book;      // the opening book read at initialisation
     garef::Rules rules;
     bool giveaway;
 };
 
 inline const Build kBuilds[] = {
     {"checkers", VORANTEX_CHECKERS_FILE, "Vorantex Checkers 1.13", "checkers", "Vorantex.lht",
-     garef::Rules::English, false},
+     "Vorantex Checkers.bk", garef::Rules::English, false},
     {"russian_losers", VORANTEX_RUSSIAN_LOSERS_FILE, "Vorantex Losers 1.46", "russianlosers", "Vorantex Losers.lht",
-     garef::Rules::Russian, true},
+     "Vorantex Losers.bk", garef::Rules::Russian, true},
     {"checkers_losers", VORANTEX_CHECKERS_LOSERS_FILE, "Vorantex Checkers Losers 1.13", "checkerslosers",
-     "Vorantex Checkers Losers.lht", garef::Rules::English, true},
+     "Vorantex Checkers Losers.lht", "Vorantex Checkers Losers.bk", garef::Rules::English, true},
 };
 
 inline void PrintTo(const Build& b, std::ostream* os) { *os << b.key; }

@@ -44,6 +44,11 @@ inline int TableEntry(uint32_t flags, int cell) { return (flags & CellKing) ? kK
 
 int Probe(bool whiteToMove) {
     if (!Database || !Database->ops || !Database->ops->GetResult) return ResultUnknown;
+    // In the give-away builds a side without pieces has won. The database is
+    // not asked then: the object serves every engine of the host, and under
+    // another rule set it would answer that such a side has lost.
+    if constexpr (kSettings.giveaway)
+        if (WhiteListEnd == WhiteList || BlackListEnd == BlackList) return ResultUnknown;
     uint8_t board[kPlayableSquares];
     for (int i = 0; i < kPlayableSquares; ++i) {
         // Seen from the side to move: for Black the board is turned by 180

@@ -165,7 +165,7 @@ int Node(int depth, int ply, int alpha, int beta, bool pv, bool /*allowPrune*/) 
         MoveStackFree = first;
         return S * moverScore;
     };
-    const bool previousCaptured = CaptureMarker[ply - 1] != nullptr;
+    const bool previousCaptured = ply > 0 && CaptureMarker[ply - 1] != nullptr;
 
     // 4. Captures first, at every depth.
     if (GenCaptures<White>() > 0) {

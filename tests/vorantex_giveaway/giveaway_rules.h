@@ -1,6 +1,6 @@
 // Give-away rules for the tests, on top of the tests' own move generators
-// (English checkers: tests/vorantex_search/reference_checkers.h; Russian
-// draughts: tests/vorantex_russian/reference_rules.h), which share nothing
+// (English checkers: tests/oracles/reference_checkers.h; Russian
+// draughts: tests/oracles/draughts_reference.h), which share nothing
 // with the engine's board or generators: the legal moves of a PositionString
 // with their FullMoveTexts and the positions after them, and a brute-force
 // solver of give-away play (a side that cannot move has won).
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reference_checkers.h"
-#include "reference_rules.h"
+#include "draughts_reference.h"
 
 namespace garef {
 

@@ -1,5 +1,5 @@
 // The engine's Russian move generation, make and unmake checked against the
-// plain reference generator of reference_rules.h and against the published
+// plain reference generator of draughts_reference.h and against the published
 // Russian-draughts perft counts of the start position.
 #include "russian_test_support.h"
 

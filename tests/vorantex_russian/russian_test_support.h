@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "reference_rules.h"
+#include "draughts_reference.h"
 #include "test_support.h"
 
 namespace vxtest {

@@ -623,6 +623,20 @@ void FillHostMoveRecord(const PackedMove& m) {
     }
 }
 
+void PrepareNodeSearch(double budgetMs, int rootDepth) {
+    gStop = StopSource{};
+    gTimedOut = 0;
+    gNodeCounter = 0;
+    ClearOrderingTables();
+    for (auto& ply : gKillers)
+        for (Killer& k : ply) k = {0, 0, 0};
+    for (int& r : gRootDbResult) r = ResultUnknown;
+    gSearchBudgetMs = budgetMs;
+    gSearchStartMs = NowMs();
+    gRootIterationDepth = rootDepth;
+    ResetDatabaseReports();
+}
+
 int LastCompletedDepth() { return gLastCompletedDepth; }
 bool LastSearchWasStopped() { return gLastStopped; }
 

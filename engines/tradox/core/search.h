@@ -38,6 +38,11 @@ void SetStopHook(int depthOfStop, uint32_t nodes);
 
 bool SearchStopped();
 
+// Readies the node search for calls outside IterativeDeepening (tests,
+// benchmark): clears the time-out, the node counter, the ordering tables
+// and killers, and starts the clock with the given budget.
+void PrepareNodeSearch(double budgetMs, int rootDepth);
+
 int AlphaBeta(Board& b, int depth, int ext, int alpha, int beta, int side, int nodeType, bool noHashProbe,
               bool afterCapture);
 int SearchRoot(Board& b, int alpha, int beta, int depth, int side, bool firstIteration);

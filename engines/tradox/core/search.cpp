@@ -33,6 +33,7 @@ struct PlyData {
     std::vector<int> score;
     std::vector<int> order;     // indices in the order taken
     std::vector<uint8_t> used;
+    std::vector<int> taken;     // skipped and searched moves of the move loop, in order
 };
 
 PlyData gPly[kMaxPly];
@@ -376,8 +377,8 @@ int AlphaBeta(Board& b, int depth, int ext, int alpha, int beta, int side, int n
     // 10: the move loop.
     const int alphaOnEntry = alpha;
     int best = -32767, bestIdx = -1, taken = 0;
-    std::vector<int> takenOrder;  // skipped and searched moves, in order
-    takenOrder.reserve(n);
+    std::vector<int>& takenOrder = pd.taken;
+    takenOrder.clear();
     for (int idx; (idx = PickNext(pd)) >= 0;) {
         const PackedMove m = pd.moves[idx];
         ++taken;

@@ -213,6 +213,7 @@ TEST_F(TradoxCalls, MakeMoveDuringAnalysisGoesThroughTheHandShake) {
 }
 
 TEST_F(TradoxCalls, ThousandAnalysisStartStopCyclesUnderAWatchdog) {
+    tradox::EI_Initialization(nullptr, 1);  // each analysis makes its table anew
     tradox::EI_NewGame();
     std::atomic<bool> done{false};
     std::thread watchdog([&] {

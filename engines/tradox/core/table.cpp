@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <new>
+#include <unordered_map>
 
 namespace tradox {
 
@@ -53,8 +54,21 @@ uint64_t UniqueRandomKey() {
 
 void InitZobristKeysWithSeed(uint32_t seed) {
     SeedKeyGenerator(seed);
+    // The table as it stands (keys not yet redrawn included), counted by
+    // value: the same test as IsKeyUnique without a scan per draw.
+    std::unordered_map<uint64_t, int> present;
+    present.reserve(2048);
+    for (const auto& row : gKeyTable)
+        for (uint64_t k : row) ++present[k];
     for (auto& row : gKeyTable)
-        for (uint64_t& k : row) k = UniqueRandomKey();
+        for (uint64_t& k : row) {
+            uint64_t key;
+            do key = RandomKey64();
+            while (present.count(key));
+            if (--present[k] == 0) present.erase(k);
+            k = key;
+            ++present[key];
+        }
     gSideKey = gKeyTable[0][0];
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "board.h"
+#include "board_array_check.h"
 #include "database.h"
 #include "perft.h"
 #include "platform.h"
@@ -187,19 +188,7 @@ void ArrayToBoard(int board[8][8], Board& b) {
     }
 }
 
-bool ValidArray(int board[8][8], int color) {
-    if (!board || (color != kWhite && color != kBlack)) return false;
-    int white = 0, black = 0;
-    for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 8; ++y) {
-            if ((x + y) % 2 != 0) continue;
-            const int v = board[x][y];
-            if (v == kWhiteMan || v == kWhiteKing) ++white;
-            else if (v == kBlackMan || v == kBlackKing) ++black;
-            else if (v != kEmpty) return false;
-        }
-    return white <= kMaxPiecesPerSide && black <= kMaxPiecesPerSide;
-}
+bool ValidArray(int board[8][8], int color) { return BoardArrayIsValid(board, color, kMaxPiecesPerSide); }
 
 }  // namespace
 

@@ -88,6 +88,35 @@ TEST(TradoxEvaluate, MiddleGameFixture) {
     EXPECT_EQ(EvaluateText(whiteToMove).full, 2 + 15);
 }
 
+TEST(TradoxEvaluate, MiddleGamePatternFixtures) {
+    struct Case {
+        const char* what;
+        std::map<std::string, char> pieces;
+        int blackToMove, whiteToMove;
+    } cases[] = {
+        // Back ranks 7 - 1 = +6; flanks: no white man on the left +10, white
+        // flanks differ by 3 +6; a1-b2 empty with c1 empty -3; f4-g3-h2 -2
+        // and e3-d2 -1; e3 without f2 -1 and d2 with c1 empty +1; a7 -1,
+        // h2 occupied +1; column parities 0: X = 16.
+        {"white patterns 7 and 8",
+         {{"f4", 'w'}, {"g3", 'w'}, {"h2", 'w'}, {"e3", 'w'}, {"d2", 'w'},
+          {"h8", 'b'}, {"f8", 'b'}, {"d8", 'b'}, {"b8", 'b'}, {"a7", 'b'}},
+         18, -14},
+        // Back ranks 0 - 2; all white men on the flanks +4; h8-g7 empty +3;
+        // e5 +1, d6 without c7 -1; d6 without e7 +1; f4 man with g3, e3, c1
+        // empty +2 and e5-d6 +1; c3-d4-e5 +3; white h4 +1, a3 +1; d4 with e5
+        // and f6 empty 0; parities: white |-4| - 2, black 2 - |-4|: X = 14.
+        {"black patterns 3 to 6 and 14",
+         {{"f4", 'b'}, {"e5", 'b'}, {"d6", 'b'}, {"c3", 'b'}, {"d4", 'b'},
+          {"a1", 'w'}, {"g1", 'w'}, {"a3", 'w'}, {"h4", 'w'}, {"b2", 'w'}},
+         16, -12},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EvaluateText(Pos(c.pieces, 'b')).full, c.blackToMove) << c.what;
+        EXPECT_EQ(EvaluateText(Pos(c.pieces, 'w')).full, c.whiteToMove) << c.what;
+    }
+}
+
 TEST(TradoxEvaluate, LazyExitReturnsMaterialOnly) {
     // Six black men against five white men: h = 100 + 100 * 200 / 1100 = 118;
     // with the positional terms (h2 occupied +1) and tempo it is 121.

@@ -248,7 +248,7 @@ int Evaluate(const Board& b, int side, int alpha, int beta, bool noLazy) {
         if (black(C7)) x += blackOrEmpty(B8);
     }
     // 5. Centre-right for Black.
-    if (black(F4) && empty(G3) && empty(E3) && empty(C1)) {
+    if (cell[F4] == kBlackMan && empty(G3) && empty(E3) && empty(C1)) {
         int v = 2;
         if (black(G5)) v = black(H6) ? 3 : 1 + (occupied(H6) ? 1 : 0);
         x += v;

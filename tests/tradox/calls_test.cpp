@@ -198,18 +198,30 @@ TEST_F(TradoxCalls, AnalysisLeavesThePositionAndStopsPromptly) {
     }
 }
 
+std::atomic<int> gAnalysisReports{0};
+void EI_CALL CountReport(int, int, int, const char*, const char*) { ++gAnalysisReports; }
+
+// Waits until the running analysis has reported (so it is really searching).
+void WaitForAnalysisReport() {
+    while (gAnalysisReports.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 TEST_F(TradoxCalls, MakeMoveDuringAnalysisGoesThroughTheHandShake) {
+    tradox::EI_Initialization(CountReport, 4);
     tradox::EI_NewGame();
+    gAnalysisReports = 0;
     std::thread worker([] { tradox::EI_Analyse(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitForAnalysisReport();
     tradox::EI_MakeMove("c3d4");  // stops the analysis, waits, then moves
     worker.join();
     EXPECT_EQ(Current(), After(kInitial, "c3d4"));
+    gAnalysisReports = 0;
     std::thread again([] { tradox::EI_Analyse(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitForAnalysisReport();
     tradox::EI_SetupBoard(kInitial.c_str());
     again.join();
     EXPECT_EQ(Current(), kInitial);
+    tradox::EI_Initialization(nullptr, 4);
 }
 
 TEST_F(TradoxCalls, ThousandAnalysisStartStopCyclesUnderAWatchdog) {

@@ -37,6 +37,12 @@ std::string RandomEnding(std::mt19937& rng, int pieces) {
     }
 }
 
+// The heavy build (four pieces) has a suite name of its own, so that the two
+// executables' tests stay apart (and keep their own labels).
+#if TRADOX_DB_PIECES > 3
+#define TradoxRealTables TradoxRealTablesHeavy
+#endif
+
 class TradoxRealTables : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -33,6 +33,12 @@ void PlayAndCheck(const std::string& second, const char* label) {
     }
 }
 
+// The heavy build (more openings) has a suite name of its own, so that the
+// two executables' tests stay apart (and keep their own labels).
+#if TRADOX_GAME_OPENINGS > 1
+#define TradoxGames TradoxGamesHeavy
+#endif
+
 TEST(TradoxGames, AgainstTheRandomMover) {
     PlayAndCheck(engine_games::RandomMoverPath(referee::Rules::Russian), "Tradox against the random mover");
 }

@@ -26,7 +26,7 @@ inline void InitKeysOnce() {
     (void)done;
 }
 
-inline Mask Sq(const char* name) { return SquareFromName(name); }
+inline Mask Sq(const char* name) { return quintarr::SquareFromName(name); }
 
 // The reference's square index (row 0 = rank 8) of an engine bit number.
 inline int RefSquare(int bit) { return (7 - bit / 8) * 8 + bit % 8; }

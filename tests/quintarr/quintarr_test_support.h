@@ -43,18 +43,8 @@ inline Placed FromText(const std::string& text) {
     return s;
 }
 
-// A position text from lists of square names, e.g. Text("w", {"c3"}, {"Wd4"}...).
-// Each entry is a piece letter followed by a square name: "wc3", "Bh8".
-inline std::string Text(const std::vector<std::string>& pieces, char side) {
-    std::string text(32, '.');
-    const std::vector<int> dark = rref::DarkSquares();
-    for (const std::string& p : pieces) {
-        const int ref = ('8' - p[2]) * 8 + (p[1] - 'a');
-        for (int i = 0; i < 32; ++i)
-            if (dark[i] == ref) text[i] = p[0];
-    }
-    return text + side;
-}
+// A position text from pieces such as "wc3" or "Bh8".
+inline std::string Text(const std::vector<std::string>& pieces, char side) { return rref::PositionText(pieces, side); }
 
 inline rref::Move ToReference(const Position& before, const Move& m) {
     rref::Move r{RefSquare(m.path.from), RefSquare(m.path.to), {}, false};

@@ -2,7 +2,9 @@
 // single moves, and positions that differ only in the side to move.
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 
 #include "evaluate.h"
 #include "quintarr_test_support.h"
@@ -203,6 +205,102 @@ TEST(QuintarrSearch, AStaleBestMoveIndexIsNotUsed) {
     Search clean(fresh, stop);
     clean.BeginSearch(kWhite);
     EXPECT_EQ(search.AlphaBeta(s.pos, kWhite, 3, -4600, 4600, 0), clean.AlphaBeta(s.pos, kWhite, 3, -4600, 4600, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Plain negamax over the same leaves as the node search: the static value at
+// the ply cap and at quiet nodes without depth, ply - 4600 without a move.
+int Negamax(const Position& p, int side, int depth, int ply) {
+    auto staticValue = [&] { return !p.white ? (side == kWhite ? -4600 : 4600) : Evaluate(p, side); };
+    if (ply >= kMaxPly) return staticValue();
+    MoveList list;
+    bool capture = false;
+    int n = GenerateCaptures(p, side, list);
+    capture = n > 0;
+    if (!capture) {
+        if (depth <= 0) return staticValue();
+        n = GenerateQuietMoves(p, side, list);
+    }
+    if (n == 0) return ply - 4600;
+    int best = -1000000;
+    for (int i = 0; i < n; ++i) best = std::max(best, -Negamax(list[i].pos, side ^ 3, depth - 1, ply + 1));
+    return best;
+}
+
+TEST(QuintarrSearch, WithoutATableTheNodeSearchIsNegamax) {
+    std::mt19937 rng(6104);
+    TransTable none;
+    std::atomic<bool> stop{false};
+    Search search(none, stop);
+    int checked = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string text(32, '.');
+        int whites = 0, blacks = 0;
+        for (int k = 0; k < 32; ++k) {
+            const unsigned r = rng() % 14;
+            char c = r < 2 ? 'w' : r < 4 ? 'b' : r == 4 ? 'W' : r == 5 ? 'B' : '.';
+            if (c == 'w' && k < 4) c = 'W';
+            if (c == 'b' && k >= 28) c = 'B';
+            if ((c == 'w' || c == 'W') && ++whites > 6) c = '.';
+            if ((c == 'b' || c == 'B') && ++blacks > 6) c = '.';
+            text[static_cast<size_t>(k)] = c;
+        }
+        const Placed s = FromText(text + (rng() % 2 ? 'w' : 'b'));
+        search.BeginSearch(s.side);
+        const int depth = 1 + static_cast<int>(rng() % 3);
+        ASSERT_EQ(search.AlphaBeta(s.pos, s.side, depth, -4600, 4600, 0), Negamax(s.pos, s.side, depth, 0))
+            << text << " depth " << depth;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 300);
+}
+
+struct ReportLog {
+    static std::vector<std::string> texts;
+    static std::vector<int> depths;
+    static void EI_CALL Callback(int, int depth, int speed, const char* line, const char* current) {
+        texts.push_back(line ? line : "(null)");
+        depths.push_back(depth);
+        EXPECT_EQ(current, nullptr);
+        EXPECT_GE(speed, 0);
+    }
+};
+std::vector<std::string> ReportLog::texts;
+std::vector<int> ReportLog::depths;
+
+TEST(QuintarrSearch, ReportsNameTheCurrentBestRootMove) {
+    TransTable table;
+    ASSERT_TRUE(table.Allocate(1));
+    std::atomic<bool> stop{false};
+    Search search(table, stop);
+    search.SetCallback(&ReportLog::Callback);
+    search.SetMaxDepth(3);
+    ReportLog::texts.clear();
+    ReportLog::depths.clear();
+    const Placed s = FromText("bbbbbbbbbbbb........wwwwwwwwwwwww");
+    SearchRequest request;
+    request.position = s.pos;
+    request.side = s.side;
+    search.Run(request);
+    // Two reports per root move and depth.
+    ASSERT_EQ(ReportLog::texts.size(), 2u * 7u * 3u);
+    const std::vector<std::string> roots = {"c3b4", "e3d4", "g3f4", "a3b4", "c3d4", "e3f4", "g3h4"};
+    for (size_t i = 0; i < ReportLog::texts.size(); ++i) {
+        EXPECT_NE(std::find(roots.begin(), roots.end(), ReportLog::texts[i]), roots.end()) << ReportLog::texts[i];
+        EXPECT_EQ(ReportLog::depths[i], 1 + static_cast<int>(i / 14));
+    }
+    EXPECT_EQ(ReportLog::texts[0], "c3b4");
+    // A capture is reported with ':' between origin and landing square.
+    ReportLog::texts.clear();
+    const Placed c = FromText(Text({"wc3", "we3", "bd4", "bh8"}, 'w'));
+    request.position = c.pos;
+    request.side = c.side;
+    search.Run(request);
+    ASSERT_FALSE(ReportLog::texts.empty());
+    EXPECT_TRUE(ReportLog::texts[0] == "c3:e5" || ReportLog::texts[0] == "e3:c5") << ReportLog::texts[0];
 }
 
 }  // namespace

@@ -9,20 +9,6 @@ namespace {
 
 using namespace sovtest;
 
-// A position text from pieces such as "Wa1" (white king on a1), "bc3".
-std::string Pos(std::initializer_list<const char*> pieces, char side) {
-    std::string s(32, '.');
-    for (const char* p : pieces) {
-        const std::string name(p + 1);
-        int index = -1;
-        for (int n = 1; n <= 32; ++n)
-            if (name == sov::SquareName(n)) index = n - 1;
-        EXPECT_GE(index, 0) << p;
-        if (index >= 0) s[index] = p[0];
-    }
-    return s + side;
-}
-
 TEST(SoveliandaMoves, PerftFromTheStartPosition) {
     const uint64_t published[] = {7, 49, 302, 1469, 7482, 37986, 190146};
     LoadPosition(kStart);

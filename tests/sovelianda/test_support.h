@@ -18,6 +18,20 @@ namespace sovtest {
 
 inline const char* const kStart = "bbbbbbbbbbbb........wwwwwwwwwwwww";
 
+// A position text from pieces such as "Wa1" (white king on a1), "bc3".
+inline std::string Pos(std::initializer_list<const char*> pieces, char side) {
+    std::string s(32, '.');
+    for (const char* p : pieces) {
+        const std::string name(p + 1);
+        int index = -1;
+        for (int n = 1; n <= 32; ++n)
+            if (name == sov::SquareName(n)) index = n - 1;
+        EXPECT_GE(index, 0) << p;
+        if (index >= 0) s[index] = p[0];
+    }
+    return s + side;
+}
+
 inline void LoadPosition(const std::string& text) {
     static bool once = [] {
         sov::InitTables();

@@ -333,7 +333,9 @@ int IterativeDeepening(double limitMs, char* info, size_t infoSize) {
         depth += 1;
     }
     gTimeoutArmed = false;
-    if (Aborted()) {
+    const bool aborted = Aborted();
+    gTimedOut = false;
+    if (aborted) {
         BestMove = remembered;
         depth -= 1;
         v = lastScore;

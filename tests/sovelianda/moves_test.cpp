@@ -67,6 +67,19 @@ TEST(SoveliandaMoves, AgreesWithTheReferenceOnRandomPositions) {
     EXPECT_GT(crowningCaptures, 50);
 }
 
+// Three plies deep from random king-rich positions: the engine's make and
+// unmake over several plies give the reference's leaf counts.
+TEST(SoveliandaMoves, PerftOfRandomPositionsMatchesTheReference) {
+    std::mt19937 rng(3);
+    for (int k = 0; k < 300; ++k) {
+        const std::string text = KingRichPosition(rng);
+        LoadPosition(text);
+        const Snapshot before = TakeSnapshot();
+        ASSERT_EQ(sov::Perft(3), rref::Perft(rref::FromText(text), 3)) << text;
+        ASSERT_TRUE(TakeSnapshot() == before) << text;
+    }
+}
+
 struct Fixture {
     const char* what;
     std::string position;

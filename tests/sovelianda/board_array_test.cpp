@@ -131,6 +131,32 @@ TEST_F(SoveliandaBoardArray, CaptureRecords) {
     EXPECT_EQ(r.delpiece[1], 5);
 }
 
+// A king taking ten pieces: islegal's record lists the reference's captured
+// squares in order and ends its path on the destination.
+TEST_F(SoveliandaBoardArray, LongCaptureRecord) {
+    const rref::Position p = rref::FromText(".....b.b.bb.....bbb....bbb..W...w");
+    const Array b = ArrayOf(p);
+    int longest = 0;
+    for (const rref::Move& m : rref::Generator(p).LegalMoves()) {
+        longest = std::max(longest, static_cast<int>(m.taken.size()));
+        Array copy = b;
+        HostMoveRecord r = Sentinel();
+        const int fx = m.from % 8, fy = 7 - m.from / 8, tx = m.to % 8, ty = 7 - m.to / 8;
+        ASSERT_EQ(sov::islegal(copy.a, 2, SquareNumber(fx, fy), SquareNumber(tx, ty), &r), 1);
+        // The first move with these squares: one of the reference's with them.
+        bool matched = false;
+        for (const rref::Move& n : rref::Generator(p).LegalMoves()) {
+            if (n.from != m.from || n.to != m.to || r.jumps != static_cast<int>(n.taken.size())) continue;
+            bool same = r.path[r.jumps][0] == tx && r.path[r.jumps][1] == ty;
+            for (size_t i = 0; i < n.taken.size(); ++i)
+                same = same && r.del[i][0] == n.taken[i] % 8 && r.del[i][1] == 7 - n.taken[i] / 8 && r.delpiece[i] == 5;
+            matched = matched || same;
+        }
+        EXPECT_TRUE(matched) << rref::MoveText(m);
+    }
+    EXPECT_EQ(longest, 10);
+}
+
 // A move that takes twelve pieces fills all twelve captured entries and
 // eleven path entries; the twelfth landing is the destination in `to`.
 TEST_F(SoveliandaBoardArray, TwelveCaptureRecordStaysInItsFields) {

@@ -1,0 +1,84 @@
+// Helpers shared by the Zetpel tests: the engine's position and moves seen
+// through the shared reference's types, and standard-output capture.
+#pragma once
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "draughts_reference.h"
+
+namespace zt {
+
+// 8x8 index (row 0 = rank 8, column 0 = file a) of an engine cell.
+inline int Square64(int cell) { return (10 - zetpel::RankOf(cell) - 2) * 8 + zetpel::FileOf(cell) - 1; }
+
+// The engine's position as a position text, read from its board cells.
+inline std::string EnginePositionText() {
+    std::string s;
+    for (int i = 0; i < 32; ++i) {
+        const zetpel::Cell& c = zetpel::board[zetpel::kSquareCell[i]];
+        if (c.content == zetpel::kEmpty) {
+            s += '.';
+        } else {
+            const bool king = zetpel::pieces[c.content][c.index].king;
+            s += c.content == zetpel::kWhite ? (king ? 'W' : 'w') : (king ? 'B' : 'b');
+        }
+    }
+    s += zetpel::sideToMove == zetpel::kWhite ? 'w' : 'b';
+    return s;
+}
+
+// A move record of the current position in the reference's form.
+inline rref::Move ToReference(const zetpel::ZetpelMoveRecord& m) {
+    rref::Move r;
+    r.from = Square64(m.from);
+    r.to = Square64(m.to);
+    const int opponent = 1 - zetpel::sideToMove;
+    for (int k = 0; k < zetpel::kMaxCaptures && m.captured[k]; ++k)
+        r.taken.push_back(Square64(zetpel::pieces[opponent][m.captured[k]].cell));
+    r.crowned = m.promotion != 0;
+    return r;
+}
+
+inline std::vector<std::string> RootMoveTexts() {
+    std::vector<std::string> out;
+    for (int i = 0; i < zetpel::RootMoveCount(); ++i) out.push_back(rref::MoveText(ToReference(zetpel::moveStack[i])));
+    return out;
+}
+
+// Captures everything written to standard output (file descriptor 1) while
+// it lives; Text() ends the capture and returns what was written.
+class StdoutCapture {
+public:
+    StdoutCapture() {
+        fflush(stdout);
+        file_ = tmpfile();
+        saved_ = dup(1);
+        dup2(fileno(file_), 1);
+    }
+    ~StdoutCapture() { Text(); if (file_) fclose(file_); }
+    std::string Text() {
+        if (saved_ >= 0) {
+            fflush(stdout);
+            dup2(saved_, 1);
+            close(saved_);
+            saved_ = -1;
+            fseek(file_, 0, SEEK_SET);
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, file_)) > 0) text_.append(buf, n);
+        }
+        return text_;
+    }
+
+private:
+    FILE* file_ = nullptr;
+    int saved_ = -1;
+    std::string text_;
+};
+
+}  // namespace zt

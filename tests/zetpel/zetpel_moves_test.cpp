@@ -96,12 +96,7 @@ TEST(ZetpelMoves, StartPositionInListOrder) {
     EXPECT_EQ(texts, (std::vector<std::string>{"a3b4", "c3b4", "c3d4", "e3d4", "e3f4", "g3f4", "g3h4"}));
 }
 
-// Position text from pieces given by square name and kind ("c3w", "h8B").
-std::string Position(std::initializer_list<const char*> placed, char side) {
-    std::string s(32, '.');
-    for (const char* p : placed) s[SquareIndexOf(CellOfName(p))] = p[2];
-    return s + side;
-}
+using zt::Position;
 
 std::vector<std::string> EngineTexts() {
     std::vector<std::string> texts;

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ inline rref::Move ToReference(const zetpel::ZetpelMoveRecord& m) {
         r.taken.push_back(Square64(zetpel::pieces[opponent][m.captured[k]].cell));
     r.crowned = m.promotion != 0;
     return r;
+}
+
+// Position text from pieces given by square name and kind ("c3w", "h8B").
+inline std::string Position(std::initializer_list<const char*> placed, char side) {
+    std::string s(32, '.');
+    for (const char* p : placed) s[zetpel::SquareIndexOf(zetpel::CellOfName(p))] = p[2];
+    return s + side;
 }
 
 inline std::vector<std::string> RootMoveTexts() {

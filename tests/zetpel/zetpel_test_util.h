@@ -11,6 +11,7 @@
 
 #include "board.h"
 #include "draughts_reference.h"
+#include "stdout_capture.h"
 
 namespace zt {
 
@@ -57,36 +58,5 @@ inline std::vector<std::string> RootMoveTexts() {
     for (int i = 0; i < zetpel::RootMoveCount(); ++i) out.push_back(rref::MoveText(ToReference(zetpel::moveStack[i])));
     return out;
 }
-
-// Captures everything written to standard output (file descriptor 1) while
-// it lives; Text() ends the capture and returns what was written.
-class StdoutCapture {
-public:
-    StdoutCapture() {
-        fflush(stdout);
-        file_ = tmpfile();
-        saved_ = dup(1);
-        dup2(fileno(file_), 1);
-    }
-    ~StdoutCapture() { Text(); if (file_) fclose(file_); }
-    std::string Text() {
-        if (saved_ >= 0) {
-            fflush(stdout);
-            dup2(saved_, 1);
-            close(saved_);
-            saved_ = -1;
-            fseek(file_, 0, SEEK_SET);
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, file_)) > 0) text_.append(buf, n);
-        }
-        return text_;
-    }
-
-private:
-    FILE* file_ = nullptr;
-    int saved_ = -1;
-    std::string text_;
-};
 
 }  // namespace zt

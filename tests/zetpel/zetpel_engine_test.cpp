@@ -295,7 +295,7 @@ TEST_F(ZetpelEngine, OpponentMoveDuringAnalysisStopsItFirst) {
     NewGame();
     zt::StdoutCapture capture;
     std::thread worker([] { Analyse(); });
-    plat::Sleep(30);
+    while (!analysingFlag.load()) plat::Sleep(1);
     MakeMove("c3d4");  // stops the analysis, waits for it, then plays
     worker.join();
     EXPECT_EQ(sideToMove, kBlack);

@@ -59,7 +59,7 @@ void OpponentMove(const char* move, bool clearStop) {
             text[sizeof text - 1] = '\0';
         }
         GenerateRootMoves();
-        if (move && strlen(move) < sizeof text && FindMove(text)) {
+        if (move && strnlen(move, sizeof text) < sizeof text && FindMove(text)) {
             sideToMove = 1 - sideToMove;
         } else {
             outOfStep.store(true);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <random>
 #include <regex>
 #include <thread>
 
@@ -301,4 +302,52 @@ TEST_F(ZetpelEngine, OpponentMoveDuringAnalysisStopsItFirst) {
     EXPECT_EQ(sideToMove, kBlack);
     EXPECT_EQ(board[CellOfName("d4")].content, kWhite);
     EXPECT_EQ(capture.Text().find("Error"), std::string::npos);
+}
+
+// ---- Outside input --------------------------------------------------------------------
+
+TEST_F(ZetpelEngine, ArbitrarySetupAndMoveTextsNeverBreakTheEngine) {
+    // Random set-up texts of any length and alphabet (more than twelve
+    // pieces, men on their crowning rows, unknown characters), random move
+    // texts, then a search: the engine stays consistent and plays a move of
+    // its own position by the reference's rules, or nothing when it has none.
+    std::mt19937 rng(4242);
+    const char alphabet[] = "wWbB..........xW\x01";
+    std::string out;
+    for (int n = 0; n < 150; ++n) {
+        std::string text;
+        const int length = static_cast<int>(rng() % 40);
+        for (int i = 0; i < length; ++i) text += alphabet[rng() % (sizeof alphabet - 1)];
+        char move[80];
+        const int moveLength = static_cast<int>(rng() % 79);
+        for (int i = 0; i < moveLength; ++i) move[i] = "abcdefgh12345678:x"[rng() % 18];
+        move[moveLength] = '\0';
+        const char* result;
+        std::string before;
+        {
+            zt::StdoutCapture capture;
+            plat::MessageBoxRecorder boxes;
+            SetupBoard(text.c_str());
+            MakeMove(move);
+            SetupBoard(text.c_str());
+            before = zt::EnginePositionText();
+            SetTime(0, 0);
+            result = Think();
+            out = capture.Text();
+        }
+        ASSERT_EQ(out.find("Error"), std::string::npos) << text << "\n" << out;
+        const std::vector<rref::Move> legal = rref::Generator(rref::FromText(before)).LegalMoves();
+        if (legal.empty()) {
+            EXPECT_EQ(result, nullptr) << before;
+            continue;
+        }
+        ASSERT_NE(result, nullptr) << before;
+        bool found = false;
+        for (const rref::Move& m : legal) {
+            std::string t = rref::MoveText(m);
+            if (!t.empty() && t.back() == '+') t.pop_back();
+            found = found || t == result;
+        }
+        EXPECT_TRUE(found) << before << " " << result;
+    }
 }

@@ -180,3 +180,57 @@ TEST_F(ZetpelSolvedTables, EngineConvertsWonEndings) {
         ExpectConversion(*reference_, p);
     }
 }
+
+namespace {
+
+// A plain forward search over the reference rules, for checking the plies the
+// solver gives: the side to move (ref's "white") wins within `depth` plies.
+bool Loses(const ref::Position& p, int depth);
+bool Wins(const ref::Position& p, int depth) {
+    if (depth <= 0) return false;
+    for (const ref::Position& s : ref::Successors(p, ref::Rules{ref::Moves::Russian, false}))
+        if (Loses(ref::Flip(s), depth - 1)) return true;
+    return false;
+}
+bool Loses(const ref::Position& p, int depth) {
+    const std::vector<ref::Position> next = ref::Successors(p, ref::Rules{ref::Moves::Russian, false});
+    if (next.empty()) return true;
+    if (depth <= 0) return false;
+    for (const ref::Position& s : next)
+        if (!Wins(ref::Flip(s), depth - 1)) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(ZetpelSolvedTables, SolverPliesAgreeWithAForwardSearch) {
+    // Every king-against-man position, either side to move: a win in p plies
+    // is found by a forward search of p plies and not of p - 2; a loss in p
+    // plies is forced within p and not within p - 2.
+    int checked = 0;
+    for (int king = 0; king < 32; ++king)
+        for (int man = 0; man < 28; ++man) {
+            if (king == man) continue;
+            ref::Position p = ref::EmptyPosition();
+            p.sq[king] = 'W';
+            p.sq[man] = 'b';
+            for (const ref::Position& q : {p, ref::Flip(p)}) {
+                const ref::Value v = reference_->Solver().ValueOf(q);
+                const int plies = reference_->Solver().PliesOf(q);
+                if (v == ref::Win) {
+                    ASSERT_TRUE(Wins(q, plies)) << ref::PositionText(q) << " " << plies;
+                    ASSERT_FALSE(Wins(q, plies - 2)) << ref::PositionText(q) << " " << plies;
+                    ++checked;
+                } else if (v == ref::Loss) {
+                    ASSERT_TRUE(Loses(q, plies)) << ref::PositionText(q) << " " << plies;
+                    if (plies >= 2) {
+                        ASSERT_FALSE(Loses(q, plies - 2)) << ref::PositionText(q) << " " << plies;
+                    }
+                    ++checked;
+                } else {
+                    ASSERT_FALSE(Wins(q, 7)) << ref::PositionText(q);
+                }
+            }
+        }
+    EXPECT_GT(checked, 500);
+}

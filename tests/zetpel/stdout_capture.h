@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace zt {
 
 // Captures everything written to standard output (file descriptor 1) while
@@ -18,7 +20,13 @@ public:
         saved_ = dup(1);
         dup2(fileno(file_), 1);
     }
-    ~StdoutCapture() { Text(); if (file_) fclose(file_); }
+    // A failure reported while the capture ran went into it: it is shown
+    // on standard error then.
+    ~StdoutCapture() {
+        Text();
+        if (file_) fclose(file_);
+        if (::testing::Test::HasFailure()) fputs(text_.c_str(), stderr);
+    }
     std::string Text() {
         if (saved_ >= 0) {
             fflush(stdout);

@@ -60,7 +60,9 @@ struct Tally {
     int games = 0, engineMoves = 0, randomMoves = 0;
     int finished = 0, engineWins = 0, plyLimit = 0;
     int crownAndContinueRefused = 0;  // Zetpel's Russian capture refused by the host
+    int crownAndContinueAsMan = 0;    // Zetpel's Russian capture taken by the host as a man's
     int hostOnlyCapture = 0;          // the random mover's host capture that Zetpel does not know
+    int hostCaptureAsRussian = 0;     // the random mover's host capture that Zetpel reads as a crowning
 };
 
 }  // namespace
@@ -111,18 +113,26 @@ TEST(ZetpelGames, TwentyGamesAgainstARandomMover) {
                 ++tally.engineMoves;
                 char buffer[kMoveMessageTextSize];
                 snprintf(buffer, sizeof buffer, "%s", text.c_str());
+                const std::string russianResult = rref::ToText(rref::Apply(rref::FromText(position), *m));
                 if (!ApplyEngineMoveText(buffer)) {
                     // Only a man crowned in the middle of its capture may be refused.
                     ASSERT_TRUE(m->crowned && !m->taken.empty()) << "refused: " << text << " in " << position;
                     ++tally.crownAndContinueRefused;
+                    over = true;
+                } else if (HostPosition() != russianResult) {
+                    ASSERT_TRUE(m->crowned && !m->taken.empty()) << "boards differ after " << text << " in " << position;
+                    ++tally.crownAndContinueAsMan;
                     over = true;
                 }
             } else {
                 const int pick = static_cast<int>(rng() % HostMoveCount());
                 char text[kFullMoveTextSize];
                 FullMoveTextOf(&HostMoveList[pick], text);
-                const bool russian = ReferenceMove(legal, text) != nullptr;
+                const rref::Move* m = ReferenceMove(legal, text);
+                const bool russian = m != nullptr;
                 ASSERT_TRUE(PlayHostMove(text));
+                const bool sameResult =
+                    russian && HostPosition() == rref::ToText(rref::Apply(rref::FromText(position), *m));
                 ++tally.randomMoves;
                 const size_t boxesBefore = boxes.Boxes().size();
                 engine->EI_MakeMove(text);
@@ -133,6 +143,12 @@ TEST(ZetpelGames, TwentyGamesAgainstARandomMover) {
                     EXPECT_EQ(boxes.Boxes()[boxesBefore].text, "Zetpel: move not found");
                     ++tally.hostOnlyCapture;
                     over = true;
+                } else if (!sameResult) {
+                    // A man's capture through the crowning row, read by Zetpel as a
+                    // crowning along the same squares.
+                    ASSERT_TRUE(m->crowned && !m->taken.empty()) << "boards differ after " << text << " in " << position;
+                    ++tally.hostCaptureAsRussian;
+                    over = true;
                 }
             }
             if (ply == 159) ++tally.plyLimit;
@@ -142,8 +158,10 @@ TEST(ZetpelGames, TwentyGamesAgainstARandomMover) {
         ASSERT_EQ(out.find("Error"), std::string::npos);
     }
     printf("games %d: finished %d (Zetpel won %d), at the ply limit %d, Zetpel moves %d, random moves %d, "
-           "crown-and-continue refusals %d, host-only captures %d\n",
+           "crown-and-continue refused %d, taken as a man's capture %d, host-only captures %d, "
+           "host captures read as crowning %d\n",
            tally.games, tally.finished, tally.engineWins, tally.plyLimit, tally.engineMoves, tally.randomMoves,
-           tally.crownAndContinueRefused, tally.hostOnlyCapture);
-    EXPECT_EQ(tally.games, tally.finished + tally.plyLimit + tally.crownAndContinueRefused + tally.hostOnlyCapture);
+           tally.crownAndContinueRefused, tally.crownAndContinueAsMan, tally.hostOnlyCapture, tally.hostCaptureAsRussian);
+    EXPECT_EQ(tally.games, tally.finished + tally.plyLimit + tally.crownAndContinueRefused + tally.crownAndContinueAsMan +
+                               tally.hostOnlyCapture + tally.hostCaptureAsRussian);
 }

@@ -3,6 +3,9 @@
 // golden lines.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -77,4 +80,48 @@ TEST(ZetpelPlugin, GameMoveThroughTheHostWithItsConsoleLines) {
     for (const rref::Move& m : rref::Generator(p).LegalMoves()) found = found || rref::MoveText(m) == move;
     EXPECT_TRUE(found) << move;
     EXPECT_EQ(out, std::string(kStartDiagram) + kAfterC3D4 + "move " + move + "\n");
+}
+
+namespace {
+
+// The process's virtual size: a table that is allocated and never freed
+// shows here even where its pages were never touched.
+long VirtualKb() {
+    FILE* f = fopen("/proc/self/statm", "r");
+    long pages = 0;
+    if (f) {
+        if (fscanf(f, "%ld", &pages) != 1) pages = 0;
+        fclose(f);
+    }
+    return pages * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+}  // namespace
+
+TEST(ZetpelPlugin, RepeatedGamesAndUnloadsDoNotGrowTheProcess) {
+    // Each cycle loads the plug-in, searches (its transposition table is
+    // some 30 MB), and unloads it; what a cycle allocates is given back.
+    long afterWarmUp = 0;
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        plat::LibraryHandle lib = plat::LoadLibrary("..\\Engines\\Zetpel.dll");
+        ASSERT_NE(lib, nullptr) << plat::LastLibraryError();
+        auto init = plat::GetProc<EI_Initialization_t>(lib, "EI_Initialization");
+        auto newGame = plat::GetProc<EI_NewGame_t>(lib, "EI_NewGame");
+        auto setTime = plat::GetProc<EI_SetTime_t>(lib, "EI_SetTime");
+        auto think = plat::GetProc<EI_Think_t>(lib, "EI_Think");
+        auto onExit = plat::GetProc<EI_OnExit_t>(lib, "EI_OnExit");
+        {
+            zt::StdoutCapture quiet;
+            init(nullptr, 64);
+            newGame();
+            setTime(0, 0);
+            ASSERT_NE(think(), nullptr);
+            if (cycle % 2) onExit();  // freed by EI_OnExit, or else at unloading
+        }
+        plat::FreeLibrary(lib);
+        if (cycle == 4) afterWarmUp = VirtualKb();
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(VirtualKb() - afterWarmUp, 40 * 1024) << "kB grown over 45 cycles";
+#endif
 }

@@ -7,6 +7,7 @@
 
 #include "board.h"
 #include "draughts_reference.h"
+#include "engine.h"
 #include "zetpel_test_util.h"
 
 using namespace zetpel;
@@ -301,6 +302,8 @@ TEST(ZetpelMoves, RandomGamesKeepTheListsConsistent) {
     std::mt19937 rng(7);
     for (int game = 0; game < 200; ++game) {
         ResetBoard();
+        // The engine's own list check prints no error line along the game.
+        zt::StdoutCapture diagrams;
         for (int ply = 0; ply < 150; ++ply) {
             const std::string position = zt::EnginePositionText();
             std::vector<std::string> reference = ReferenceTexts(position);
@@ -320,6 +323,10 @@ TEST(ZetpelMoves, RandomGamesKeepTheListsConsistent) {
             sideToMove = 1 - sideToMove;
             ExpectConsistent();
             ASSERT_FALSE(HasFatalFailure());
+            PrintBoard();
         }
+        const std::string out = diagrams.Text();
+        ASSERT_EQ(out.find("Error"), std::string::npos) << out;
+        ASSERT_NE(out.find("\t\t"), std::string::npos);
     }
 }

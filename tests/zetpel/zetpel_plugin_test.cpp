@@ -123,5 +123,7 @@ TEST(ZetpelPlugin, RepeatedGamesAndUnloadsDoNotGrowTheProcess) {
     }
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(VirtualKb() - afterWarmUp, 40 * 1024) << "kB grown over 45 cycles";
+#else
+    (void)afterWarmUp;  // the sanitizers' own bookkeeping makes the size meaningless
 #endif
 }

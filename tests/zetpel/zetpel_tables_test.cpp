@@ -161,3 +161,35 @@ TEST_F(ZetpelTableFiles, LookupsReadTheFilePositionsOfTheirPieces) {
         EXPECT_EQ(Evaluate(c.side), c.expected);
     }
 }
+
+TEST_F(ZetpelTableFiles, NoMemoryIsReportedWithoutDone) {
+    zt::WriteValues(tree_.TablePath("EK1vs1.egt"), std::vector<int32_t>(1792, 0));
+    int32_t* (*saved)(size_t) = tableAllocator;
+    tableAllocator = [](size_t) -> int32_t* { return nullptr; };
+    const std::string out = ResetOutput();
+    tableAllocator = saved;
+    EXPECT_EQ(out, "Loading EK1vs1 ...\nNot enough memory for EGT EK1vs1\n");
+    EXPECT_EQ(tableKingVsMan, nullptr);
+    // The next reset tries again.
+    EXPECT_EQ(ResetOutput(), "Loading EK1vs1 ...\ndone.\n");
+    EXPECT_NE(tableKingVsMan, nullptr);
+}
+
+TEST_F(ZetpelTableFiles, EveryFileIsClosedOnEveryPath) {
+    auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+    };
+    zt::WriteValues(tree_.TablePath("EK1vs1.egt"), std::vector<int32_t>(100, 0));        // short
+    zt::WriteValues(tree_.TablePath("E1vs1.egt"), std::vector<int32_t>(1568, 5000000));  // out of range
+    std::vector<int32_t> e3(1 << 19, 0);
+    zt::WriteValues(tree_.TablePath("E3.egt"), e3);
+    int32_t* (*saved)(size_t) = tableAllocator;
+    tableAllocator = [](size_t n) -> int32_t* { return n == (1u << 19) ? nullptr : new int32_t[n](); };
+    const auto before = openFiles();
+    for (int i = 0; i < 20; ++i) ResetOutput();  // every table fails and is tried again each time
+    tableAllocator = saved;
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(tableKingVsMan, nullptr);
+    EXPECT_EQ(tableManVsMan, nullptr);
+    EXPECT_EQ(tableTwoVsOne, nullptr);
+}

@@ -31,6 +31,12 @@ int32_t* AllocateTable(size_t entries) {
     return t;
 }
 
+}  // namespace
+
+int32_t* (*tableAllocator)(size_t entries) = AllocateTable;
+
+namespace {
+
 bool ReadValue(FILE* f, int32_t* value) {
     unsigned char b[4];
     if (fread(b, 1, 4, f) != 4) return false;
@@ -50,7 +56,7 @@ void LoadTable(int32_t** table, const char* path, const char* name, const char* 
     FILE* f = fopen(plat::NativePath(path).c_str(), "rb");
     if (!f) return;
     printf("Loading %s ...\n", name);
-    int32_t* t = AllocateTable(entries);
+    int32_t* t = tableAllocator(entries);
     if (!t) {
         printf("Not enough memory for EGT %s\n", name);
         fclose(f);

@@ -4,6 +4,7 @@
 // evaluators. Every score is from White's point of view.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace zetpel {
@@ -18,6 +19,10 @@ enum : int {
 extern int32_t* tableKingVsMan;
 extern int32_t* tableManVsMan;
 extern int32_t* tableTwoVsOne;
+
+// The allocation the loaders use: a table of `entries` zeros, or null when
+// the memory is not there (tests put a stand-in here).
+extern int32_t* (*tableAllocator)(size_t entries);
 
 // Each loader reads its file when the table is not loaded yet; a missing file
 // is silent, a damaged one is reported on standard output and dropped.

@@ -106,6 +106,11 @@ TEST(ZetpelEvaluation, SmallEndings) {
          690, 690},
         {"three kings against king and man, key square free", Position({"b2W", "c1W", "e1W", "d8B", "c3b"}, 'w'),
          650, 650},
+        {"three men against a king ahead of them all", Position({"a1w", "c1w", "b2w", "d4B"}, 'w'), -9000, -9000},
+        {"three men against a king, a man on g7", Position({"g7w", "c3w", "e3w", "a5B"}, 'w'), 400, 400},
+        {"three men against a king, nothing special", Position({"a3w", "c3w", "e3w", "h8B"}, 'b'), 0, 0},
+        {"a king against three men behind it", Position({"e5W", "h8b", "f8b", "g7b"}, 'w'), 9000, 9000},
+        {"a king against three men, a man on b2", Position({"b2b", "f6b", "d6b", "h4W"}, 'w'), -400, -400},
         {"two men against a king ahead of them", Position({"a3w", "c3w", "b6B"}, 'w'), -90000, -90000},
         {"two men against a king on their left", Position({"e3w", "g3w", "a5B"}, 'w'), -100, -100},
     };

@@ -2,6 +2,8 @@
 // and, move by move, against the shared independent reference.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <random>
 
@@ -296,10 +298,13 @@ TEST(ZetpelMoves, RandomKingRichPositionsAgreeWithTheReference) {
     // The sample really exercises captures and crowning captures.
     EXPECT_GT(captures, 500);
     EXPECT_GT(crownings, 20);
+    printf("%d positions agree with the reference (%d with captures, %d crowning captures)\n", positions, captures,
+           crownings);
 }
 
 TEST(ZetpelMoves, RandomGamesKeepTheListsConsistent) {
     std::mt19937 rng(7);
+    int compared = 0, moves = 0;
     for (int game = 0; game < 200; ++game) {
         ResetBoard();
         // The engine's own list check prints no error line along the game.
@@ -313,6 +318,8 @@ TEST(ZetpelMoves, RandomGamesKeepTheListsConsistent) {
             std::vector<std::string> sorted = engine;
             std::sort(sorted.begin(), sorted.end());
             ASSERT_EQ(sorted, reference) << position;
+            ++compared;
+            moves += static_cast<int>(engine.size());
             if (engine.empty()) break;
             MakeUnmakeEveryRootMove();
             ASSERT_FALSE(HasFatalFailure());
@@ -329,4 +336,5 @@ TEST(ZetpelMoves, RandomGamesKeepTheListsConsistent) {
         ASSERT_EQ(out.find("Error"), std::string::npos) << out;
         ASSERT_NE(out.find("\t\t"), std::string::npos);
     }
+    printf("%d positions of 200 random games agree with the reference (%d moves)\n", compared, moves);
 }

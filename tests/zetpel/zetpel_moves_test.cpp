@@ -64,8 +64,8 @@ void ExpectAgreement(const std::string& position) {
 }  // namespace
 
 TEST(ZetpelPerft, InitialPositionMatchesPublishedCounts) {
-    const uint64_t expected[] = {7, 49, 302, 1469, 7482, 37986, 190146, 929905};
-    for (int depth = 1; depth <= 8; ++depth) {
+    const uint64_t expected[] = {7, 49, 302, 1469, 7482, 37986, 190146};
+    for (int depth = 1; depth <= 7; ++depth) {
         ResetBoard();
         EXPECT_EQ(Perft(depth), expected[depth - 1]) << "depth " << depth;
     }

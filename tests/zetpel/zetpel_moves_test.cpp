@@ -338,3 +338,23 @@ TEST(ZetpelMoves, RandomGamesKeepTheListsConsistent) {
     }
     printf("%d positions of 200 random games agree with the reference (%d moves)\n", compared, moves);
 }
+
+TEST(ZetpelMoves, FullMoveStackIsNeverOverrun) {
+    // Generation at a ply whose records start near the end of the stack
+    // stops at its end and says so (the search then scores the node as a
+    // leaf); nothing is written past it.
+    ResetBoard();
+    plyBound[5] = kMoveStackSize - 4;
+    moveStackFull = false;
+    EXPECT_TRUE(GenerateMovesWhite(5, false));
+    EXPECT_TRUE(moveStackFull);
+    EXPECT_EQ(plyBound[6], kMoveStackSize);
+    // A capture at the very end of the stack likewise.
+    SetUpPosition(zt::Position({"d4w", "c3b", "e5b", "h8b"}, 'w').c_str());
+    plyBound[7] = kMoveStackSize - 1;
+    moveStackFull = false;
+    EXPECT_TRUE(GenerateMovesWhite(7, false));
+    EXPECT_TRUE(moveStackFull);
+    EXPECT_EQ(plyBound[8], kMoveStackSize);
+    moveStackFull = false;
+}

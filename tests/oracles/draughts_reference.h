@@ -14,6 +14,13 @@
 //   jumped again nor passed over;
 // - the moving piece's own origin counts as empty.
 //
+// Two related rule sets share the generator, chosen by a Rules value
+// (Russian unless given):
+// - Pool: a man that reaches its last rank during a capture goes on
+//   capturing as a man and is crowned only when the move ends there;
+// - Brazil: as Pool, and only the captures that take the most pieces (men and
+//   kings alike) are legal (majority rule).
+//
 // A move is its origin, its landing square and the pieces it takes in their
 // order: two captures that take the same pieces in another order and end on
 // the same square are two moves, while a king that takes a piece, could stop
@@ -28,6 +35,8 @@
 #include <vector>
 
 namespace rref {
+
+enum class Rules { Russian, Pool, Brazil };
 
 // Square index: row * 8 + column, row 0 = rank 8, column 0 = file a.
 struct Move {
@@ -88,7 +97,8 @@ inline std::string MoveText(const Move& m) {
 
 class Generator {
 public:
-    explicit Generator(const Position& p) : p_(p), white_(p.whiteToMove) {}
+    explicit Generator(const Position& p, Rules rules = Rules::Russian)
+        : p_(p), white_(p.whiteToMove), rules_(rules) {}
 
     std::vector<Move> Captures() {
         out_.clear();
@@ -108,6 +118,13 @@ public:
                 return n.from == m.from && n.to == m.to && n.taken == m.taken;
             });
             if (!seen) moves.push_back(m);
+        }
+        if (rules_ == Rules::Brazil) {
+            size_t most = 0;
+            for (const Move& m : moves) most = std::max(most, m.taken.size());
+            moves.erase(std::remove_if(moves.begin(), moves.end(),
+                                       [&](const Move& m) { return m.taken.size() < most; }),
+                        moves.end());
         }
         return moves;
     }
@@ -188,17 +205,17 @@ private:
             std::vector<bool> goesOn;
             bool anyGoesOn = false;
             for (int landing : o.landings) {
-                const bool kingThere = king || LastRank(landing);
+                const bool kingThere = king || (rules_ == Rules::Russian && LastRank(landing));
                 goesOn.push_back(!Options(landing, kingThere, taken).empty());
                 anyGoesOn = anyGoesOn || goesOn.back();
             }
             for (size_t i = 0; i < o.landings.size(); ++i) {
                 const int landing = o.landings[i];
-                const bool kingThere = king || LastRank(landing);
+                const bool kingThere = king || (rules_ == Rules::Russian && LastRank(landing));
                 if (goesOn[i])
                     Follow(landing, kingThere, startedAsMan, taken);
                 else if (!anyGoesOn)
-                    out_.push_back({origin_, landing, taken, startedAsMan && kingThere});
+                    out_.push_back({origin_, landing, taken, startedAsMan && (kingThere || LastRank(landing))});
             }
             taken.pop_back();
         }
@@ -206,6 +223,7 @@ private:
 
     Position p_;
     bool white_;
+    Rules rules_;
     int origin_ = -1;
     std::vector<Move> out_;
 };
@@ -220,12 +238,12 @@ inline Position Apply(const Position& p, const Move& m) {
     return q;
 }
 
-inline uint64_t Perft(const Position& p, int depth) {
+inline uint64_t Perft(const Position& p, int depth, Rules rules = Rules::Russian) {
     if (depth == 0) return 1;
-    const std::vector<Move> moves = Generator(p).LegalMoves();
+    const std::vector<Move> moves = Generator(p, rules).LegalMoves();
     if (depth == 1) return moves.size();
     uint64_t total = 0;
-    for (const Move& m : moves) total += Perft(Apply(p, m), depth - 1);
+    for (const Move& m : moves) total += Perft(Apply(p, m), depth - 1, rules);
     return total;
 }
 

@@ -36,6 +36,9 @@ enum { kMaxCaptured = 31 };
 // in the list, a byte, so only the first 255 moves can be stored there; the
 // list itself holds more so that no legal move is ever dropped.
 enum { kMaxMoves = 1024, kMaxHashMoveIndex = 255 };
+// The list's capacity in use (kMaxMoves; tests lower it to reach the
+// overflow path, which no position of the game is known to reach).
+void SetListCapacity(int capacity);
 enum { kPlies = 256 };
 
 struct MoveRecord {
@@ -55,7 +58,8 @@ struct PlyRecord {
     const MoveRecord* made;
     uint16_t count;
     uint8_t listReady;
-    uint8_t overflow;  // the position had more moves than the list holds
+    uint8_t overflow;  // the position had more moves than the list holds:
+                       // the engine refuses to choose among them
     int32_t key1, key2, key3;
 };
 

@@ -139,7 +139,7 @@ int RootSearch(bool analysis) {
     LastBestScore = 0;
 
     const int n = GenerateMoves();
-    if (n == 0) return 0;
+    if (n == 0 || PlyStack[0].overflow) return n;
     Budget b = ComputeBudget(RemainingTime, TimeIncrement, n);
     if (analysis || FixedDepth > 0) b = Budget{100000000u, 100000000u, 100000000u, 100000000u};
     SearchDeadline = b.hard;
@@ -388,6 +388,9 @@ char* Think() {
     ResetPlyStack();
     const int n = RootSearch(false);
     if (n == 0) return nullptr;
+    // A position with more moves than the list holds: choosing among part
+    // of them could break the majority rule, so no move is played.
+    if (PlyStack[0].overflow) return nullptr;
     // A search stopped by the host returns nothing and plays nothing; one
     // that ran out of time plays the best move found.
     if (EngineStopped.load(std::memory_order_relaxed)) return nullptr;

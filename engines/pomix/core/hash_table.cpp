@@ -18,6 +18,7 @@ namespace {
 
 std::vector<HashEntry> Table;
 uint64_t FixedSeed = 0;
+uint64_t AllocationCap = 0;
 uint32_t TriedCounts[32][32][4];
 uint32_t GoodCounts[32][32][4];
 
@@ -26,6 +27,7 @@ uint32_t GoodCounts[32][32][4];
 void Allocate(uint32_t size) {
     while (true) {
         try {
+            if (AllocationCap && uint64_t{size} + 1 > AllocationCap) throw std::bad_alloc();
             if (Table.size() != static_cast<size_t>(size) + 1) {
                 std::vector<HashEntry>().swap(Table);
                 Table.resize(static_cast<size_t>(size) + 1);
@@ -60,6 +62,7 @@ void FreeTable() {
 }
 
 void SetFixedSeed(uint64_t seed) { FixedSeed = seed; }
+void SetAllocationCap(uint64_t entries) { AllocationCap = entries; }
 
 void ClearTable() {
     if (TableSize > 0) Allocate(TableSize);

@@ -39,6 +39,9 @@ void ClearTable();
 void NextAge();
 // Frees the table (the library is being unloaded or the engine exits).
 void FreeTable();
+// The most entries an allocation may take (tests of the fallback); 0 = no
+// limit but the system's.
+void SetAllocationCap(uint64_t entries);
 // A fixed seed for the keys and the ordering noise (tests); 0 = the clock.
 void SetFixedSeed(uint64_t seed);
 

@@ -8,6 +8,8 @@ namespace pomix {
 
 namespace {
 
+int ListCapacity = kMaxMoves;
+
 // Generation scratch.
 int Added;
 int PathLength;
@@ -20,7 +22,7 @@ uint8_t OriginCode;
 // set) when the list is full.
 MoveRecord* NextRecord() {
     PlyRecord& cur = CurrentPly();
-    if (Added >= kMaxMoves) {
+    if (Added >= ListCapacity) {
         cur.overflow = 1;
         return nullptr;
     }
@@ -236,6 +238,10 @@ int Generate(bool withQuiet) {
 }
 
 }  // namespace
+
+void SetListCapacity(int capacity) {
+    ListCapacity = capacity < 1 ? 1 : capacity > kMaxMoves ? kMaxMoves : capacity;
+}
 
 int GenerateMoves() { return Generate(true); }
 int GenerateCaptures() { return Generate(false); }

@@ -14,12 +14,11 @@
 //   jumped again nor passed over;
 // - the moving piece's own origin counts as empty.
 //
-// Two related rule sets share the generator, chosen by a Rules value
-// (Russian unless given):
-// - Pool: a man that reaches its last rank during a capture goes on
-//   capturing as a man and is crowned only when the move ends there;
-// - Brazil: as Pool, and only the captures that take the most pieces (men and
-//   kings alike) are legal (majority rule).
+// The same generator also plays two related rule sets (Rules, Russian by
+// default): pool draughts, where a man that reaches its last rank during a
+// capture goes on capturing as a man and is crowned only where its move ends
+// there, and Brazilian draughts, pool draughts in which only the captures
+// that take the most pieces are legal.
 //
 // A move is its origin, its landing square and the pieces it takes in their
 // order: two captures that take the same pieces in another order and end on
@@ -44,7 +43,16 @@ struct Move {
     int to;
     std::vector<int> taken;  // in capture order
     bool crowned;            // a man that ends the move as a king
+    // Russian rules: the number of pieces a man had taken when it reached
+    // its last rank and was crowned during the capture (-1 when it was not);
+    // below taken.size() when it went on capturing as a king.
+    int crownedAfter = -1;
 };
+
+// A man crowned in the course of a capture that goes on capturing as a king.
+inline bool CrownsMidCapture(const Move& m) {
+    return m.crownedAfter >= 0 && m.crownedAfter < static_cast<int>(m.taken.size());
+}
 
 struct Position {
     std::array<char, 64> sq;  // '.', 'w', 'W', 'b', 'B'
@@ -107,7 +115,7 @@ public:
             origin_ = s;
             const bool king = p_.sq[s] == 'W' || p_.sq[s] == 'B';
             std::vector<int> taken;
-            Follow(s, king, !king, taken);
+            Follow(s, king, !king, -1, taken);
         }
         origin_ = -1;
         // Stopping on different squares of a straight line before taking on
@@ -122,8 +130,7 @@ public:
         if (rules_ == Rules::Brazil) {
             size_t most = 0;
             for (const Move& m : moves) most = std::max(most, m.taken.size());
-            moves.erase(std::remove_if(moves.begin(), moves.end(),
-                                       [&](const Move& m) { return m.taken.size() < most; }),
+            moves.erase(std::remove_if(moves.begin(), moves.end(), [&](const Move& m) { return m.taken.size() < most; }),
                         moves.end());
         }
         return moves;
@@ -199,23 +206,33 @@ private:
         return options;
     }
 
-    void Follow(int s, bool king, bool startedAsMan, std::vector<int>& taken) {
+    // Whether the piece is a king after landing there: under Russian rules a
+    // man is crowned on its last rank at once, under the others only where
+    // its move ends (see the caller).
+    bool KingAfterLanding(bool king, int landing) const {
+        return king || (rules_ == Rules::Russian && LastRank(landing));
+    }
+
+    void Follow(int s, bool king, bool startedAsMan, int crownedAfter, std::vector<int>& taken) {
         for (const Option& o : Options(s, king, taken)) {
             taken.push_back(o.taken);
             std::vector<bool> goesOn;
             bool anyGoesOn = false;
             for (int landing : o.landings) {
-                const bool kingThere = king || (rules_ == Rules::Russian && LastRank(landing));
+                const bool kingThere = KingAfterLanding(king, landing);
                 goesOn.push_back(!Options(landing, kingThere, taken).empty());
                 anyGoesOn = anyGoesOn || goesOn.back();
             }
             for (size_t i = 0; i < o.landings.size(); ++i) {
                 const int landing = o.landings[i];
-                const bool kingThere = king || (rules_ == Rules::Russian && LastRank(landing));
+                const bool kingThere = KingAfterLanding(king, landing);
+                const int crowning =
+                    !king && kingThere && crownedAfter < 0 ? static_cast<int>(taken.size()) : crownedAfter;
                 if (goesOn[i])
-                    Follow(landing, kingThere, startedAsMan, taken);
+                    Follow(landing, kingThere, startedAsMan, crowning, taken);
                 else if (!anyGoesOn)
-                    out_.push_back({origin_, landing, taken, startedAsMan && (kingThere || LastRank(landing))});
+                    out_.push_back({origin_, landing, taken, startedAsMan && (kingThere || LastRank(landing)),
+                                    crowning});
             }
             taken.pop_back();
         }

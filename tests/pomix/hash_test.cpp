@@ -141,6 +141,7 @@ TEST_F(PomixHash, HistoryNeverOverflows) {
 
 TEST_F(PomixHash, AllocationFallsBackBySizeNotByCrash) {
     // An allocation that fails is retried at half the size.
+    FreeTable();
     SetAllocationCap(1000000);
     SetHashSize(32);
     EXPECT_EQ(TableSize, 765000u);

@@ -1,10 +1,9 @@
 #include "hash_table.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <chrono>
-#include <new>
-#include <vector>
 
 namespace pomix {
 
@@ -16,32 +15,29 @@ Killer Killer2[kPlies];
 
 namespace {
 
-std::vector<HashEntry> Table;
+// TableSize + 1 zeroed entries, or null. Taken from calloc, so a fresh table
+// costs no writes (the system hands out zeroed pages) and clearing one is
+// giving it back and taking a new one.
+HashEntry* Table = nullptr;
 uint64_t FixedSeed = 0;
 uint64_t AllocationCap = 0;
 uint32_t TriedCounts[32][32][4];
 uint32_t GoodCounts[32][32][4];
 
-// Resizes the table to size + 1 entries, halving the size while the
-// allocation fails. No exception leaves.
+// A zeroed table of size + 1 entries in place of the old one, halving the
+// size while the allocation fails; no table (size 0) when nothing can be had.
 void Allocate(uint32_t size) {
-    while (true) {
-        try {
-            if (AllocationCap && uint64_t{size} + 1 > AllocationCap) throw std::bad_alloc();
-            if (Table.size() != static_cast<size_t>(size) + 1) {
-                std::vector<HashEntry>().swap(Table);
-                Table.resize(static_cast<size_t>(size) + 1);
-            }
+    free(Table);
+    Table = nullptr;
+    TableSize = 0;
+    while (size > 0) {
+        if (!AllocationCap || uint64_t{size} + 1 <= AllocationCap)
+            Table = static_cast<HashEntry*>(calloc(static_cast<size_t>(size) + 1, sizeof(HashEntry)));
+        if (Table) {
             TableSize = size;
             return;
-        } catch (const std::exception&) {
-            std::vector<HashEntry>().swap(Table);
-            if (size < 1024) {
-                TableSize = 0;
-                return;
-            }
-            size /= 2;
         }
+        size = size < 1024 ? 0 : size / 2;
     }
 }
 
@@ -54,18 +50,27 @@ uint32_t TableSizeFor(int mb) {
     return static_cast<uint32_t>((clamped - 2) * int64_t{51000});
 }
 
-void SetHashSize(int mb) { Allocate(TableSizeFor(mb)); }
+uint32_t RequestedSize = 0;
+
+void SetHashSize(int mb) {
+    // Sized again only when the setting asks for another size.
+    const uint32_t wanted = TableSizeFor(mb);
+    if (Table && wanted == RequestedSize) return;
+    RequestedSize = wanted;
+    Allocate(wanted);
+}
 
 void FreeTable() {
-    std::vector<HashEntry>().swap(Table);
+    free(Table);
+    Table = nullptr;
     TableSize = 0;
+    RequestedSize = 0;
 }
 
 void SetFixedSeed(uint64_t seed) { FixedSeed = seed; }
 void SetAllocationCap(uint64_t entries) { AllocationCap = entries; }
 
 void ClearTable() {
-    if (TableSize > 0) Allocate(TableSize);
     SearchAge = 1;
     SeedRandom(FixedSeed ? FixedSeed
                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -75,7 +80,7 @@ void ClearTable() {
                 const uint32_t r1 = Random32() % 65534, r2 = Random32() % 65534;
                 HashKeys[set][kind][n] = static_cast<int32_t>(((r1 + 1) << 16) ^ (r2 + 1));
             }
-    if (!Table.empty()) memset(static_cast<void*>(Table.data()), 0, Table.size() * sizeof(HashEntry));
+    if (Table) Allocate(TableSize);
 }
 
 void NextAge() { SearchAge = SearchAge >= 254 ? 1 : static_cast<uint8_t>(SearchAge + 1); }

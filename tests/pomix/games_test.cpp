@@ -66,4 +66,21 @@ TEST(PomixGames, BrazilAgainstTheRandomMover) {
     EXPECT_EQ(report.pdnGames, report.Count(engine_games::GameEnd::Finished));
 }
 
+#if POMIX_GAME_OPENINGS == 1
+// The host binds the database library at start-up and hands its object to
+// both engines, each of which loads ED_Pomix itself (no tables in the tree:
+// every split is empty, so the engines play without answers).
+TEST(PomixGames, PoolWithTheDatabaseLibraryBound) {
+    engine_games::MatchOptions options = Options(POMIX_POOL_PATH, POMIX_POOL_PATH, referee::Rules::Pool);
+    options.openings = 1;
+    options.extraEngines = {ED_POMIX_PATH, TABELINK_PATH};
+    options.bindDatabase = true;
+    const engine_games::MatchReport report = engine_games::PlayMatch(options);
+    Report("pool against pool, database bound", report);
+    ASSERT_EQ(report.error, "");
+    EXPECT_TRUE(report.Faults().empty());
+    EXPECT_EQ(report.Count(engine_games::GameEnd::Refused), 0);
+}
+#endif
+
 }  // namespace

@@ -49,4 +49,21 @@ TEST_F(PomixThreads, AStopBeforeTheWorkerStartsIsKept) {
     }
 }
 
+TEST_F(PomixThreads, AThinkStoppedMidSearchReturnsNothingAndPlaysNothing) {
+    for (int i = 0; i < 5; ++i) {
+        pomix::SetupBoard(pomix_test::kStart);
+        pomix::SetTime(600000);  // minutes of budget: only the stop ends it
+        char* result = reinterpret_cast<char*>(1);
+        std::thread worker([&] { result = pomix::Think(); });
+        plat::Sleep(static_cast<uint32_t>(20 + 10 * i));
+        pomix::Stop();
+        worker.join();
+        EXPECT_EQ(result, nullptr);
+        // The engine's board is still the host's: the opening move is found.
+        pomix::SetTime(600000);
+        pomix::MakeMoveText("c3d4");
+        EXPECT_FALSE(pomix::OutOfStep());
+    }
+}
+
 }  // namespace

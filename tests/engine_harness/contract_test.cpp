@@ -438,6 +438,9 @@ TEST_F(EngineContract, AThousandAnalysisStartsAndStops) {
 // is really unloaded each time and the process does not grow.
 TEST_F(EngineContract, FiftyLoadsAndUnloads) {
     const std::string mapped = tree_->Root() + "/Engines/" + CONTRACT_FILE;
+    // Small tables: loading stays quick under the sanitizers, and a table
+    // left behind by each unloading still adds up to far more than the bound.
+    MemoryLimitMb = 2;
     long warm = 0;
     for (int cycle = 0; cycle < 50; ++cycle) {
         EngineSlot* slot = Load();
@@ -462,7 +465,7 @@ TEST_F(EngineContract, FiftyLoadsAndUnloads) {
         // Leak detection covers this under the sanitizers, whose allocators
         // keep freed memory for a while.
         const long grown = ResidentBytes() - warm;
-        EXPECT_LT(grown, 32L << 20) << "the process grew by " << (grown >> 20) << " MB over 40 loads";
+        EXPECT_LT(grown, 24L << 20) << "the process grew by " << (grown >> 20) << " MB over 40 loads";
     }
 }
 

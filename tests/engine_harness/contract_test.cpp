@@ -256,6 +256,7 @@ TEST_P(CallOrders, EveryMoveIsLegal) {
             GTEST_SKIP() << slot->name << " does not ponder";
         if ((step == "analyse" || step == "analysing") && !EngineCanAnalyse(slot))
             GTEST_SKIP() << slot->name << " does not analyse";
+        if (step == "long-think" && !slot->EI_Stop) GTEST_SKIP() << slot->name << " exports no EI_Stop";
     }
     WhiteSlot = slot;
     std::mt19937 rng(7);

@@ -8,7 +8,7 @@
 // (one "move not found" box) until the next EI_NewGame or EI_SetupBoard; a
 // stop that comes before a search is not lost; EI_Analyse runs until
 // EI_Stop and leaves the position unchanged; EI_Ponder does nothing. Like an
-// engine it takes its time: a twentieth of its remaining time plus the
+// engine it takes its time, if little: a two-hundredth of its remaining time plus the
 // increment (at most a second) before each move, cut short by EI_Stop.
 #include <stdint.h>
 #include <stdio.h>
@@ -41,7 +41,7 @@ int incrementMs = 0;
 
 // The time a move takes, unless stopped.
 void TakeTime() {
-    long budget = remainingMs / 20 + incrementMs;
+    long budget = remainingMs / 200 + incrementMs;
     if (budget > 1000) budget = 1000;
     const uint32_t start = plat::GetTickCount();
     while (!stopFlag.load() && static_cast<long>(plat::GetTickCount() - start) < budget) plat::Sleep(1);

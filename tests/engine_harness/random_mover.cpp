@@ -8,8 +8,8 @@
 // (one "move not found" box) until the next EI_NewGame or EI_SetupBoard; a
 // stop that comes before a search is not lost; EI_Analyse runs until
 // EI_Stop and leaves the position unchanged; EI_Ponder does nothing. Like an
-// engine it takes its time, if little: a two-hundredth of its remaining time plus the
-// increment (at most a second) before each move, cut short by EI_Stop.
+// engine it takes some time before each move: a two-hundredth of its
+// remaining time plus the increment (at most a second), cut short by EI_Stop.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>

@@ -47,7 +47,7 @@ TEST_P(RussianEngines, PlayCleanGames) {
     options.second = GetParam().second;
     options.rules = referee::Rules::Russian;
     options.openings = 2;
-    options.msPerMove = 10;
+    options.msPerMove = 5;
     const engine_games::MatchReport report = engine_games::PlayMatch(options);
     SCOPED_TRACE(engine_games::Describe(report));
     EXPECT_EQ(report.error, "");

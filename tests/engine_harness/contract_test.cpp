@@ -209,6 +209,7 @@ struct Scenario {
     const char* name;
     const char* steps;
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.steps; }
 
 // Rank 8 first, four dark squares a rank.
 const char kMiddle[] = "bbbb" "bbbb" "b.bb" ".b.." "..w." "w.ww" "wwww" "wwww" "w";
@@ -528,6 +529,7 @@ struct OutOfStepCase {
     std::string text;
     bool recoverBySetup;
 };
+void PrintTo(const OutOfStepCase& c, std::ostream* out) { *out << '"' << c.text.substr(0, 20) << '"'; }
 
 class OutOfStep : public EngineContract, public ::testing::WithParamInterface<OutOfStepCase> {};
 

@@ -18,6 +18,9 @@ namespace {
 struct Pair {
     std::string first, second;
 };
+void PrintTo(const Pair& pair, std::ostream* out) {
+    *out << pair.first.substr(pair.first.rfind('/') + 1) << " - " << pair.second.substr(pair.second.rfind('/') + 1);
+}
 
 std::vector<std::string> Engines() {
     std::vector<std::string> engines;

@@ -11,10 +11,14 @@
 // folder ("Tradox_1_4.dll"), or random-russian / random-pool / random-brazil
 // (the test random movers). RULES (russian, pool, brazil, checkers) is the
 // rule set the engine plays, --rules (default russian) when not given.
+// What the engines themselves write to standard output goes to
+// --engine-output FILE (default: nowhere), so the report stays readable.
 // Exit status: 0 when no fault was found, 1 otherwise, 2 on bad arguments.
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -46,8 +50,11 @@ struct Tally {
 void Usage() {
     fprintf(stderr,
             "usage: tournament [--openings N] [--ms MS] [--rules russian|pool|brazil|checkers]\n"
-            "                  [--max-plies N] [--quiet] ENGINE[:RULES] ENGINE[:RULES] ...\n");
+            "                  [--max-plies N] [--quiet] [--engine-output FILE] ENGINE[:RULES] ...\n");
 }
+
+// The report's stream: standard output as it was when the program started.
+FILE* out = stdout;
 
 bool ParseEntrant(const std::string& arg, referee::Rules defaultRules, Entrant* out) {
     std::string name = arg;
@@ -79,6 +86,7 @@ int main(int argc, char** argv) {
     int ms = 50;
     int maxPlies = 500;
     bool quiet = false;
+    std::string engineOutput = "/dev/null";
     referee::Rules rules = referee::Rules::Russian;
     std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
@@ -96,6 +104,9 @@ int main(int argc, char** argv) {
             if (!value(&maxPlies)) return Usage(), 2;
         } else if (a == "--rules") {
             if (i + 1 >= argc || !referee::ParseRules(argv[++i], &rules)) return Usage(), 2;
+        } else if (a == "--engine-output") {
+            if (i + 1 >= argc) return Usage(), 2;
+            engineOutput = argv[++i];
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a.rfind("--", 0) == 0) {
@@ -115,7 +126,20 @@ int main(int argc, char** argv) {
     }
     if (entrants.size() < 2) return Usage(), 2;
 
-    printf("Tournament: %zu engines, the first %d openings of fly.dat each way, %d ms a move\n\n", entrants.size(),
+    // The report keeps the original standard output; the engines' own
+    // output goes to the chosen file.
+    fflush(stdout);
+    const int reportFd = dup(STDOUT_FILENO);
+    const int engineFd = open(engineOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (reportFd < 0 || engineFd < 0) {
+        fprintf(stderr, "tournament: cannot open %s\n", engineOutput.c_str());
+        return 2;
+    }
+    out = fdopen(reportFd, "w");
+    dup2(engineFd, STDOUT_FILENO);
+    close(engineFd);
+
+    fprintf(out, "Tournament: %zu engines, the first %d openings of fly.dat each way, %d ms a move\n\n", entrants.size(),
            openings, ms);
     const size_t n = entrants.size();
     std::vector<std::vector<Tally>> table(n, std::vector<Tally>(n));
@@ -134,10 +158,10 @@ int main(int argc, char** argv) {
             const engine_games::MatchReport report = engine_games::PlayMatch(options);
             if (!report.firstName.empty()) entrants[i].label = report.firstName;
             if (!report.secondName.empty()) entrants[j].label = report.secondName;
-            printf("== %s - %s: +%d -%d =%d\n", entrants[i].label.c_str(), entrants[j].label.c_str(), report.Wins(),
+            fprintf(out, "== %s - %s: +%d -%d =%d\n", entrants[i].label.c_str(), entrants[j].label.c_str(), report.Wins(),
                    report.Losses(), report.Draws());
-            if (!quiet) printf("%s", engine_games::Describe(report).c_str());
-            fflush(stdout);
+            if (!quiet) fprintf(out, "%s", engine_games::Describe(report).c_str());
+            fflush(out);
             for (const std::string& f : report.Faults())
                 faults.push_back(entrants[i].label + " - " + entrants[j].label + ": " + f);
             for (const engine_games::GameResult& g : report.games) {
@@ -176,26 +200,26 @@ int main(int argc, char** argv) {
 
     // The cross table: each cell is the row engine's wins-draws-losses
     // against the column engine.
-    printf("\nCross table (row engine's wins-draws-losses against the column engine)\n\n");
+    fprintf(out, "\nCross table (row engine's wins-draws-losses against the column engine)\n\n");
     size_t width = 8;
     for (const Entrant& e : entrants) width = std::max(width, e.label.size());
-    printf("%-*s", static_cast<int>(width + 2), "");
-    for (size_t j = 0; j < n; ++j) printf(" %10.10s", entrants[j].label.c_str());
-    printf("\n");
+    fprintf(out, "%-*s", static_cast<int>(width + 2), "");
+    for (size_t j = 0; j < n; ++j) fprintf(out, " %10.10s", entrants[j].label.c_str());
+    fprintf(out, "\n");
     for (size_t i = 0; i < n; ++i) {
-        printf("%-*s", static_cast<int>(width + 2), entrants[i].label.c_str());
+        fprintf(out, "%-*s", static_cast<int>(width + 2), entrants[i].label.c_str());
         for (size_t j = 0; j < n; ++j) {
             if (i == j) {
-                printf(" %10s", "-");
+                fprintf(out, " %10s", "-");
                 continue;
             }
             char cell[32];
             snprintf(cell, sizeof cell, "%d-%d-%d", table[i][j].wins, table[i][j].draws, table[i][j].losses);
-            printf(" %10s", cell);
+            fprintf(out, " %10s", cell);
         }
-        printf("\n");
+        fprintf(out, "\n");
     }
-    printf("\nPer engine\n\n%-*s %5s %5s %5s %5s %9s %9s %9s %8s %10s\n", static_cast<int>(width), "engine", "games",
+    fprintf(out, "\nPer engine\n\n%-*s %5s %5s %5s %5s %9s %9s %9s %8s %10s\n", static_cast<int>(width), "engine", "games",
            "wins", "draws", "losses", "crowning", "refused", "stalled", "notfound", "s/game");
     for (size_t i = 0; i < n; ++i) {
         Tally sum;
@@ -212,14 +236,14 @@ int main(int argc, char** argv) {
             sum.notFound += t.notFound;
             sum.seconds += t.seconds;
         }
-        printf("%-*s %5d %5d %5d %6d %9d %9d %9d %8d %10.2f\n", static_cast<int>(width), entrants[i].label.c_str(),
+        fprintf(out, "%-*s %5d %5d %5d %6d %9d %9d %9d %8d %10.2f\n", static_cast<int>(width), entrants[i].label.c_str(),
                sum.games, sum.wins, sum.draws, sum.losses, sum.crowningRefusals, sum.otherRefusals, sum.stalls,
                sum.notFound, sum.games ? sum.seconds / sum.games : 0.0);
     }
-    printf("\ncrowning: moves refused by the host as Russian mid-capture crownings (expected)\n"
+    fprintf(out, "\ncrowning: moves refused by the host as Russian mid-capture crownings (expected)\n"
            "refused: moves refused for any other reason; stalled: null answers and hangs;\n"
            "notfound: \"move not found\" boxes in the engine's games (shown by either engine)\n");
-    printf("\nFaults: %zu\n", faults.size());
-    for (const std::string& f : faults) printf("  %s\n", f.c_str());
+    fprintf(out, "\nFaults: %zu\n", faults.size());
+    for (const std::string& f : faults) fprintf(out, "  %s\n", f.c_str());
     return faults.empty() ? 0 : 1;
 }

@@ -204,6 +204,13 @@ bool InitWindowSystem(std::string* error) {
     // Worker threads wake the window thread through Fl::awake, which needs
     // FLTK's lock taken once by the window thread.
     Fl::lock();
+    // FLTK creates the mutex of its awake-handler ring on the first call that
+    // uses the ring, without a guard: two worker threads posting their first
+    // messages at once would race on it. The window thread uses the ring
+    // once here (the ring is empty), before any worker can post.
+    Fl_Awake_Handler pending = nullptr;
+    void* pendingData = nullptr;
+    Fl::get_awake_handler_(pending, pendingData);
     arrowCursor.standard = FL_CURSOR_DEFAULT;
     waitCursor.standard = FL_CURSOR_WAIT;
     windowThread.store(CurrentThreadId());

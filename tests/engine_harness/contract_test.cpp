@@ -209,6 +209,7 @@ struct Scenario {
     const char* name;
     const char* steps;
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.steps; }
 
 // Rank 8 first, four dark squares a rank.
 const char kMiddle[] = "bbbb" "bbbb" "b.bb" ".b.." "..w." "w.ww" "wwww" "wwww" "w";
@@ -256,6 +257,7 @@ TEST_P(CallOrders, EveryMoveIsLegal) {
             GTEST_SKIP() << slot->name << " does not ponder";
         if ((step == "analyse" || step == "analysing") && !EngineCanAnalyse(slot))
             GTEST_SKIP() << slot->name << " does not analyse";
+        if (step == "long-think" && !slot->EI_Stop) GTEST_SKIP() << slot->name << " exports no EI_Stop";
     }
     WhiteSlot = slot;
     std::mt19937 rng(7);
@@ -438,6 +440,9 @@ TEST_F(EngineContract, AThousandAnalysisStartsAndStops) {
 // is really unloaded each time and the process does not grow.
 TEST_F(EngineContract, FiftyLoadsAndUnloads) {
     const std::string mapped = tree_->Root() + "/Engines/" + CONTRACT_FILE;
+    // Small tables: loading stays quick under the sanitizers, and a table
+    // left behind by each unloading still adds up to far more than the bound.
+    MemoryLimitMb = 2;
     long warm = 0;
     for (int cycle = 0; cycle < 50; ++cycle) {
         EngineSlot* slot = Load();
@@ -462,7 +467,7 @@ TEST_F(EngineContract, FiftyLoadsAndUnloads) {
         // Leak detection covers this under the sanitizers, whose allocators
         // keep freed memory for a while.
         const long grown = ResidentBytes() - warm;
-        EXPECT_LT(grown, 32L << 20) << "the process grew by " << (grown >> 20) << " MB over 40 loads";
+        EXPECT_LT(grown, 24L << 20) << "the process grew by " << (grown >> 20) << " MB over 40 loads";
     }
 }
 
@@ -524,6 +529,7 @@ struct OutOfStepCase {
     std::string text;
     bool recoverBySetup;
 };
+void PrintTo(const OutOfStepCase& c, std::ostream* out) { *out << '"' << c.text.substr(0, 20) << '"'; }
 
 class OutOfStep : public EngineContract, public ::testing::WithParamInterface<OutOfStepCase> {};
 

@@ -367,11 +367,20 @@ private:
         }
     }
 
+    // The rules the moving engine plays by.
+    referee::Rules RulesOf(const EngineSlot* slot) const {
+        if (slot == MatchFirstEngine() && options_.firstRules) return *options_.firstRules;
+        if (slot == MatchSecondEngine() && options_.secondRules) return *options_.secondRules;
+        return options_.rules;
+    }
+
     void OnMove(HostMessage* message, EngineSlot* from) {
+        const referee::Rules rules = RulesOf(from);
         if (!message->hasText) {
             TakeBoxes(&game_);
             game_.stalledBy = from->name;
-            if (referee::Moves(options_.rules, position_).empty())
+            game_.stalledSide = SideToMove == kWhiteToMove ? "white" : "black";
+            if (referee::Moves(rules, position_).empty())
                 game_.refereeFaults.push_back("the reference has no move in " + position_ +
                                               " but the host's game went on");
             EndGame(GameEnd::NoMove);
@@ -381,7 +390,7 @@ private:
         const std::string raw(message->text);
         const std::string before = position_;
         const bool white = SideToMove == kWhiteToMove;
-        std::vector<referee::LegalMove> matches = referee::Matching(options_.rules, position_, raw);
+        std::vector<referee::LegalMove> matches = referee::Matching(rules, position_, raw);
         HandleEngineMoveMessage(message, from);
         plat::MessageBoxRecord refusal;
         if (TakeBoxes(&game_, &refusal)) {
@@ -389,7 +398,7 @@ private:
             game_.refusedBy = from->name;
             game_.refusalText = refusal.text;
             game_.refusalCaption = refusal.caption;
-            bool crowning = options_.rules == referee::Rules::Russian && !matches.empty();
+            bool crowning = rules == referee::Rules::Russian && !matches.empty();
             for (const referee::LegalMove& m : matches) crowning = crowning && m.midCaptureCrowning;
             game_.refusal = crowning ? Refusal::MidCaptureCrowning : Refusal::Other;
             EndGame(GameEnd::Refused);
@@ -400,7 +409,7 @@ private:
         game_.moves.push_back(message->text);
         if (matches.empty()) {
             game_.refereeFaults.push_back("ply " + std::to_string(game_.plies) + ": " + raw + " is not a " +
-                                          referee::RulesName(options_.rules) + " move in " + before);
+                                          referee::RulesName(rules) + " move in " + before);
         }
         const bool over = !MatchMode.load() || CurrentGamePlayed();
         if (over) {
@@ -409,7 +418,7 @@ private:
             return;
         }
         const std::string host = HostPosition();
-        bool crowning = options_.rules == referee::Rules::Russian && !matches.empty();
+        bool crowning = rules == referee::Rules::Russian && !matches.empty();
         for (const referee::LegalMove& m : matches) crowning = crowning && m.midCaptureCrowning;
         if (crowning && host != matches[0].after) {
             game_.refusedSide = white ? "white" : "black";
@@ -423,7 +432,7 @@ private:
         }
         if (!matches.empty()) {
             position_ = matches[0].after;
-            if (options_.rules != referee::Rules::Checkers && host != position_)
+            if (rules != referee::Rules::Checkers && host != position_)
                 game_.refereeFaults.push_back("ply " + std::to_string(game_.plies) + ": after " + raw +
                                               " the host has " + host + ", the reference " + position_);
         }
@@ -437,6 +446,7 @@ private:
     void Hang() {
         EngineSlot* mover = SideToMove == kWhiteToMove ? WhiteSlot : BlackSlot;
         game_.stalledBy = mover ? mover->name : "?";
+        game_.stalledSide = SideToMove == kWhiteToMove ? "white" : "black";
         if (mover && ThinkRunning(mover)) {
             if (mover->EI_Stop) mover->EI_Stop();
             for (int i = 0; i < 50 && ThinkRunning(mover); ++i) {

@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,8 @@ struct GameResult {
     // box caption and its class.
     std::string refusedSide, refusedBy, refusalText, refusalCaption;
     Refusal refusal = Refusal::None;
-    // The name of the engine that answered null (GameEnd::NoMove) or hung.
-    std::string stalledBy;
+    // The engine that answered null (GameEnd::NoMove) or hung, and its side.
+    std::string stalledBy, stalledSide;
     // "move not found" boxes of the engines during the game: "caption: text".
     std::vector<std::string> moveNotFound;
     // Any other box shown during the game: "caption: text".
@@ -120,7 +121,11 @@ struct MatchOptions {
     // clocks play no part. The very first move of a match is asked with the
     // host's clocks at 0.
     int msPerMove = 50;
+    // The rules every move is checked by; an engine of other rules than its
+    // opponent's gets its own (firstRules / secondRules, when set).
     referee::Rules rules = referee::Rules::Russian;
+    std::optional<referee::Rules> firstRules;
+    std::optional<referee::Rules> secondRules;
     // The memory limit handed to EI_Initialization (megabytes).
     int memoryLimitMb = 32;
     // A game still running after this many plies is given up.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine_games.h"
 #include "engine_interface.h"
@@ -193,6 +194,25 @@ TEST(Matches, FaultsOfMisbehavingEnginesAreReported) {
     report = PlayMatch(Options("NoSuchEngine.dll", TestEngine("TestEngine.dll"), Rules::Pool, 1));
     EXPECT_EQ(report.error, "First engine can't be loaded");
     EXPECT_TRUE(report.games.empty());
+}
+
+// The build's own run tree: Engines/ holds every plug-in built here and the
+// database libraries; ED/ a folder for every rule set of the database
+// library (and Zetpel's, when Zetpel is built).
+TEST(RunTree, TheBuildsTreeHoldsEveryPluginAndAnEdFolderForEveryRuleSet) {
+    std::istringstream files(RUN_TREE_ENGINE_FILES);
+    std::string file;
+    while (std::getline(files, file, '|')) {
+        if (!file.empty()) {
+            EXPECT_TRUE(std::filesystem::exists(std::string(RUN_TREE_ENGINES_DIR) + "/" + file)) << file;
+        }
+    }
+    for (const std::string& folder : engine_games::EdFolders()) {
+#ifndef RUN_TREE_HAS_ZETPEL
+        if (folder == "Zetpel") continue;
+#endif
+        EXPECT_TRUE(std::filesystem::is_directory(std::string(RUN_TREE_ED_DIR) + "/" + folder)) << folder;
+    }
 }
 
 TEST(Matches, TheRunTreeHasAnEdFolderForEveryRuleSet) {

@@ -7,7 +7,9 @@
 // the side to move has no move, and after an opponent move it cannot match
 // (one "move not found" box) until the next EI_NewGame or EI_SetupBoard; a
 // stop that comes before a search is not lost; EI_Analyse runs until
-// EI_Stop and leaves the position unchanged; EI_Ponder does nothing.
+// EI_Stop and leaves the position unchanged; EI_Ponder does nothing. Like an
+// engine it takes some time before each move: a two-hundredth of its
+// remaining time plus the increment (at most a second), cut short by EI_Stop.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -34,6 +36,16 @@ std::atomic<bool> stopFlag{false};
 std::mt19937 rng(12345);
 char moveText[kFullMoveTextSize * 2];
 SearchInfoCallback report = nullptr;
+int remainingMs = 0;
+int incrementMs = 0;
+
+// The time a move takes, unless stopped.
+void TakeTime() {
+    long budget = remainingMs / 200 + incrementMs;
+    if (budget > 1000) budget = 1000;
+    const uint32_t start = plat::GetTickCount();
+    while (!stopFlag.load() && static_cast<long>(plat::GetTickCount() - start) < budget) plat::Sleep(1);
+}
 
 void Reset(const std::string& start) {
     position = start;
@@ -55,6 +67,7 @@ bool Play(const char* move) {
 
 char* Move() {
     if (outOfStep) return nullptr;
+    TakeTime();
     std::vector<referee::LegalMove> moves = referee::Moves(Rules(), position);
     if (moves.empty()) return nullptr;
     const referee::LegalMove& m = moves[rng() % moves.size()];
@@ -78,8 +91,14 @@ EI_EXPORT void EI_CALL EI_SetupBoard(const char* text) {
     // A position that cannot be read: play nothing until the next set-up.
     outOfStep = !referee::ValidPosition(p);
 }
-EI_EXPORT void EI_CALL EI_SetTimeControl(int, int) {}
-EI_EXPORT void EI_CALL EI_SetTime(int, int) { stopFlag.store(false); }
+EI_EXPORT void EI_CALL EI_SetTimeControl(int baseMinutes, int increment) {
+    remainingMs = baseMinutes > 0 && baseMinutes < 35791 ? baseMinutes * 60000 : 0;
+    incrementMs = increment > 0 ? increment : 0;
+}
+EI_EXPORT void EI_CALL EI_SetTime(int ownMs, int) {
+    stopFlag.store(false);
+    remainingMs = ownMs > 0 ? ownMs : 0;
+}
 EI_EXPORT void EI_CALL EI_MakeMove(const char* move) {
     stopFlag.store(false);
     if (!outOfStep) Play(move);

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -657,6 +658,50 @@ TEST_F(MainWindowTest, EngineDisplayNamesComeFromThePluginsAndNeverOverrunTheirF
         memset(name, 'x', sizeof name);
         GetEngineDisplayName(c.file.c_str(), name);
         EXPECT_STREQ(name, c.name) << c.file;
+    }
+}
+
+// The Select engines dialog lists a plug-in file exactly when the loader
+// accepts its name: dots inside a name are a part of it, a separator or a
+// name too long for the engines path is refused by both.
+TEST_F(MainWindowTest, SelectEnginesListsExactlyTheFilesTheLoaderAccepts) {
+    Start();
+    struct Case {
+        std::string file;
+        bool accepted;
+    } const cases[] = {
+        {"Test..Engine.dll", true},
+        {"..TestEngine.dll", true},
+        {"TestEngine..dll", true},
+        {std::string(240, 'x') + ".dll", true},   // 244 characters
+        {std::string(241, 'x') + ".dll", false},  // one more than the engines path holds
+        {"Sub\\TestEngine.dll", false},          // a plain file name here, a path to the loader
+    };
+    for (const auto& entry : fs::directory_iterator("../Engines"))
+        if (entry.path().filename() != "Tabelink.dll") fs::remove(entry.path());
+    fs::copy_file(std::string(HOST_ENGINES_PLUGIN_DIR) + "/TestEngine.dll", "../Engines/Plain.dll");
+    for (const Case& c : cases)
+        fs::copy_file(std::string(HOST_ENGINES_PLUGIN_DIR) + "/TestEngine.dll", "../Engines/" + c.file);
+    std::vector<std::string> listed[2];
+    WithDialog(IDM_ENGINES, [&](HWND d) {
+        for (int k = 0; k < 2; ++k) {
+            const int list = k == 0 ? IDC_FIRST_ENGINE : IDC_SECOND_ENGINE;
+            for (int i = 0; i < ComboGetCount(d, list); ++i) listed[k].push_back(ComboGetItemData(d, list, i));
+        }
+        ClickDlgButton(d, IDCANCEL);
+    });
+    EXPECT_EQ(listed[0], listed[1]);
+    auto isListed = [&](const std::string& file) {
+        return std::find(listed[0].begin(), listed[0].end(), file) != listed[0].end();
+    };
+    EXPECT_TRUE(isListed("Plain.dll"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(isListed(c.file), c.accepted);
+        EngineSlot* slot = new EngineSlot;
+        LoadEngine(slot, c.file.c_str());
+        EXPECT_EQ(slot->loaded, c.accepted ? 1 : 0);
+        DiscardEngineSlot(slot);
     }
 }
 

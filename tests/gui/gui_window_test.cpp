@@ -457,6 +457,42 @@ TEST_F(MainWindowTest, RestoredPositionContinuedAndSavedKeepsItsFen) {
     EXPECT_NE(games.find("[Black \"Test Engine\"]"), std::string::npos) << games;
 }
 
+// The pixels of both player lines, with room on the left for glyphs that
+// reach past the point where their text starts.
+std::vector<uint8_t> PlayerLinePixels() {
+    std::vector<uint8_t> lines;
+    for (int y : {420, -30}) {
+        std::vector<uint8_t> rgb = ReadSurfacePixels(MainWindow.load(), kBoardOrigin + 120, kBoardOrigin + y, 380, 25);
+        lines.insert(lines.end(), rgb.begin(), rgb.end());
+    }
+    return lines;
+}
+
+// A player line is cleared whole before it is drawn: once the names are
+// gone, nothing of them stays, whatever the first letter of the name.
+TEST_F(MainWindowTest, PlayerLinesLeaveNothingOfTheNamesBefore) {
+    Start(kTestEngineIni);
+    Repaint();
+    const std::vector<uint8_t> empty = PlayerLinePixels();
+    ASSERT_FALSE(empty.empty());
+    // A match of one opening to its end: both engines' names, then none.
+    WriteText("fly.dat", "c3d4 f6e5\n");
+    OnCommand(IDM_ENGINES_MATCH);
+    ASSERT_TRUE(MatchMode.load());
+    Repaint();
+    EXPECT_NE(PlayerLinePixels(), empty) << "the names are shown";
+    ASSERT_TRUE(PumpUntil([] { return !MatchMode.load(); }, 60));
+    Repaint();
+    EXPECT_TRUE(PlayerLinePixels() == empty) << "something of the names stays after the match";
+    // A game, then Reset.
+    OnCommand(IDM_NEW_GAME_BLACK);
+    Repaint();
+    EXPECT_NE(PlayerLinePixels(), empty);
+    OnCommand(IDM_RESET);
+    Repaint();
+    EXPECT_TRUE(PlayerLinePixels() == empty) << "something of the names stays after Reset";
+}
+
 // ---- A game with the mouse --------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, GameDraggedMoveLiftsThePieceAndTheEngineAnswersThroughTheQueue) {

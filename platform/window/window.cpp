@@ -204,6 +204,11 @@ bool InitWindowSystem(std::string* error) {
     // Worker threads wake the window thread through Fl::awake, which needs
     // FLTK's lock taken once by the window thread.
     Fl::lock();
+    // FLTK creates the lock of its ring of wake-up handlers at the first
+    // Fl::awake with a handler, without any lock around that: two worker
+    // threads waking the window for the first time at once would both create
+    // it. The first such call is made here, before any worker exists.
+    Fl::awake([](void*) {}, nullptr);
     arrowCursor.standard = FL_CURSOR_DEFAULT;
     waitCursor.standard = FL_CURSOR_WAIT;
     windowThread.store(CurrentThreadId());

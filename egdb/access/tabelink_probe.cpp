@@ -9,10 +9,10 @@ int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int
     const RuleSetTables* set = imp->current.load(std::memory_order_acquire);
 
     // Side A is the side to move (its men move towards squares 0..3), side B
-    // the other side. A board outside the form that the tables cover (a man
-    // where it would have been crowned, more pieces than any table holds)
-    // has no answer. The pieces go into four sets of squares (bit s =
-    // square s) by kind.
+    // the other side. A board with a man where it would have been crowned
+    // has no answer; nor has one with more pieces than any table holds,
+    // unless a side has no piece at all. The pieces go into four sets of
+    // squares (bit s = square s) by kind.
     uint32_t sets[4] = {0, 0, 0, 0};
     int counts[4] = {0, 0, 0, 0};
     for (int s = 0; s < 32; ++s) {
@@ -40,13 +40,14 @@ int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int
     }
     const int piecesA = counts[KindWhiteKing] + counts[KindWhiteMan];
     const int piecesB = counts[KindBlackKing] + counts[KindBlackMan];
-    if (piecesA + piecesB > kEgdbMaxPieces) return ResultUnknown;
 
-    // A side without pieces has lost, or in a give-away rule set has won.
+    // A side without pieces has lost, or in a give-away rule set has won,
+    // however many pieces the other side has: no table is needed.
     const bool giveAway = set && set->row->giveAway;
     if (piecesA == 0) return giveAway ? ResultWin : ResultLoss;
     if (piecesB == 0) return giveAway ? ResultLoss : ResultWin;
 
+    if (piecesA + piecesB > kEgdbMaxPieces) return ResultUnknown;
     if (!set || static_cast<uint32_t>(piecesA + piecesB) > set->maxPieces.load(std::memory_order_acquire))
         return ResultUnknown;
     const TableRecord* table =

@@ -86,35 +86,39 @@ void FlipColours() {
     }
 }
 
-void PrintBoard() {
-    printf("\n");
+std::string BoardText() {
+    std::string out = "\n";
     for (int row = 0; row < 8; ++row) {
-        printf("\t\t");
+        out += "\t\t";
         for (int col = 0; col < 8; ++col) {
             const int c = CellTable[row * 8 + col];
             if (c == 0) {
-                printf("  ");
+                out += "  ";
                 continue;
             }
             const BoardCell* cell = &Board[c];
             const uint32_t f = cell->flags;
-            const char* text = ".";
+            char text = '.';
             if (f & CellWhite)
-                text = (f & CellKing) ? "W" : "w";
+                text = (f & CellKing) ? 'W' : 'w';
             else if (f & CellBlack)
-                text = (f & CellKing) ? "B" : "b";
-            printf("%s", text);
-            if ((f & (CellWhite | CellBlack)) && (cell->slot == nullptr || *cell->slot != cell)) printf("+");
-            printf(" ");
+                text = (f & CellKing) ? 'B' : 'b';
+            out += text;
+            if ((f & (CellWhite | CellBlack)) && (cell->slot == nullptr || *cell->slot != cell)) out += '+';
+            out += ' ';
         }
-        printf("\n");
-        fflush(stdout);
+        out += '\n';
     }
     for (BoardCell** p = WhiteList; p < WhiteEnd; ++p)
-        if ((*p)->flags & CellEmpty) printf("White piece is not on board\n");
+        if ((*p)->flags & CellEmpty) out += "White piece is not on board\n";
     for (BoardCell** p = BlackList; p < BlackEnd; ++p)
-        if ((*p)->flags & CellEmpty) printf("Black piece is not on board\n");
-    printf("\n");
+        if ((*p)->flags & CellEmpty) out += "Black piece is not on board\n";
+    out += '\n';
+    return out;
+}
+
+void PrintBoard() {
+    fputs(BoardText().c_str(), stdout);
     fflush(stdout);
 }
 

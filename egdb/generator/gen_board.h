@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "board_model.h"
 
 extern constinit thread_local BoardCell Board[kBoardCells];
@@ -46,6 +48,8 @@ void RemovePiece(BoardCell* cell);
 // rebuilt in ascending cell order.
 void FlipColours();
 
+// The board diagram and the list check, as PrintBoard writes them.
+std::string BoardText();
 // Writes the board diagram and the list check to standard output.
 void PrintBoard();
 

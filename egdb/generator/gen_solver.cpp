@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct PairTables {
 
 PairTables Pair;
 std::atomic<bool> MissingTable;
+// The first position of the pass (chunk << 32 | index) whose successor's
+// table was missing: the one reported, whatever thread found which.
+std::atomic<uint64_t> FirstMissing;
 
 struct Chunk {
     int t;
@@ -155,7 +159,7 @@ void ForEachChunk(int threads, const std::function<void(const Chunk&)>& body) {
         ResetMoveStack();
         for (;;) {
             const size_t i = NextChunk.fetch_add(1);
-            if (i >= Chunks.size() || MissingTable.load(std::memory_order_relaxed)) break;
+            if (i >= Chunks.size()) break;
             body(Chunks[i]);
         }
     });
@@ -226,10 +230,19 @@ bool SetBoardFromIndex(int t, uint32_t x) {
     return true;
 }
 
+// Notes a position whose successor's table is missing; the first of the pass
+// in index order is reported when the pass ends.
+void NoteMissingTable(size_t chunk, uint32_t x) {
+    const uint64_t key = (static_cast<uint64_t>(chunk) << 32) | x;
+    uint64_t first = FirstMissing.load(std::memory_order_relaxed);
+    while (key < first && !FirstMissing.compare_exchange_weak(first, key, std::memory_order_relaxed)) {
+    }
+    MissingTable.store(true, std::memory_order_relaxed);
+}
+
 // Reports the table the current board's successor (black to move) needs.
 void ReportMissingTable() {
     std::lock_guard<std::mutex> lock(OutputMutex);
-    if (MissingTable.exchange(true)) return;
     SquareLists l;
     BoardSquareLists(&l);
     char name[16];
@@ -272,7 +285,7 @@ void EvaluateChunk(const Chunk& c, bool firstPass, std::atomic<uint64_t>& found)
         bool noMove, missing;
         const int verdict = ResolvePosition(firstPass, &noMove, &missing);
         if (missing) {
-            ReportMissingTable();
+            NoteMissingTable(static_cast<size_t>(&c - Chunks.data()), x);
             return;
         }
         if (verdict != DbUnknown) {
@@ -419,14 +432,52 @@ void PrintProgress(uint64_t total) {
     fflush(stdout);
 }
 
+// Where the verification reports of the chunk a thread works on go: they are
+// printed chunk by chunk in index order, so that the output is the same
+// whatever the number of threads. Null: straight to standard output.
+thread_local std::string* VerifyOutput = nullptr;
+
 // Prints the board and a verification message.
 void ReportVerifyError(const char* message, bool boardAgain = false) {
+    std::string text = BoardText();
+    text += message;
+    text += '\n';
+    if (boardAgain) text += BoardText();
+    if (VerifyOutput) {
+        *VerifyOutput += text;
+        return;
+    }
     std::lock_guard<std::mutex> lock(OutputMutex);
-    PrintBoard();
-    printf("%s\n", message);
+    fputs(text.c_str(), stdout);
     fflush(stdout);
-    if (boardAgain) PrintBoard();
 }
+
+// Prints the texts of finished chunks in chunk order, as soon as every chunk
+// before them has finished too.
+class OrderedOutput {
+public:
+    explicit OrderedOutput(size_t chunks) : texts_(chunks), done_(chunks, false) {}
+
+    std::string* TextOf(size_t chunk) { return &texts_[chunk]; }
+
+    void Finished(size_t chunk) {
+        std::lock_guard<std::mutex> lock(OutputMutex);
+        done_[chunk] = true;
+        bool printed = false;
+        for (; next_ < done_.size() && done_[next_]; ++next_) {
+            if (texts_[next_].empty()) continue;
+            fputs(texts_[next_].c_str(), stdout);
+            std::string().swap(texts_[next_]);
+            printed = true;
+        }
+        if (printed) fflush(stdout);
+    }
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<bool> done_;
+    size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -478,6 +529,7 @@ SolveResult SolvePair(int wk, int bk, int wm, int bm, uint64_t total) {
     VerifyFlag = false;
     Iteration = 1;
     MissingTable.store(false);
+    FirstMissing.store(UINT64_MAX);
 
     SetUpPair(wk, bk, wm, bm);
     for (int t = 0; t < Pair.count; ++t) {
@@ -503,6 +555,13 @@ SolveResult SolvePair(int wk, int bk, int wm, int bm, uint64_t total) {
         std::atomic<uint64_t> found{0}, wins{0};
         ForEachChunk(threads, [&](const Chunk& c) { EvaluateChunk(c, firstPass, found); });
         if (MissingTable.load()) {
+            // Back to that position, and on to its successor for the report.
+            const uint64_t first = FirstMissing.load();
+            const Chunk& c = Chunks[first >> 32];
+            SetBoardFromIndex(c.t, static_cast<uint32_t>(first));
+            bool noMove, missing;
+            ResolvePosition(firstPass, &noMove, &missing);
+            ReportMissingTable();
             FreeWorkingMemory();
             return SolveMissingTable;
         }
@@ -580,10 +639,17 @@ int64_t VerifyPair(int wk, int bk, int wm, int bm) {
     SetUpPair(wk, bk, wm, bm);
     std::atomic<int64_t> errors{0};
     MissingTable.store(false);
+    // The reports come out in index order, the split's table first, then
+    // its twin's.
+    OrderedOutput output(Chunks.size());
     ForEachChunk(ThreadsFor(), [&](const Chunk& c) {
+        const size_t chunk = static_cast<size_t>(&c - Chunks.data());
+        VerifyOutput = output.TextOf(chunk);
         int64_t local = 0;
         for (uint32_t x = c.begin; x < c.end; ++x)
             if (SetBoardFromIndex(c.t, x) && !VerifyPosition()) ++local;
+        VerifyOutput = nullptr;
+        output.Finished(chunk);
         errors.fetch_add(local);
     });
     return errors.load();

@@ -51,15 +51,6 @@ struct WaitCursor {
     ~WaitCursor() { ShowCursor(false); }
 };
 
-// A file name from the settings or the engines listing must name a file of
-// the engines folder itself.
-bool IsPlainEngineFileName(const char* fileName) {
-    if (!fileName || !*fileName) return false;
-    if (strnlen(fileName, kMaxEngineFileName + 1) > static_cast<size_t>(kMaxEngineFileName)) return false;
-    if (strchr(fileName, '/') || strchr(fileName, '\\')) return false;
-    if (strcmp(fileName, ".") == 0 || strstr(fileName, "..")) return false;
-    return true;
-}
 
 bool ModuleHeldByOtherSlot(const EngineSlot* slot, plat::LibraryHandle module) {
     for (const EngineSlot* other : liveSlots) {
@@ -136,6 +127,17 @@ void CutEngineText(char* text) {
 }
 
 }  // namespace
+
+bool IsPlainEngineFileName(const char* fileName) {
+    if (!fileName || !*fileName) return false;
+    if (strnlen(fileName, kMaxEngineFileName + 1) > static_cast<size_t>(kMaxEngineFileName)) return false;
+    // A separator (either kind: the path is turned into a native one) or a
+    // name of the folder itself or its parent would leave the folder; dots
+    // anywhere else are a part of the name.
+    if (strchr(fileName, '/') || strchr(fileName, '\\')) return false;
+    if (strcmp(fileName, ".") == 0 || strcmp(fileName, "..") == 0) return false;
+    return true;
+}
 
 EngineSlot::EngineSlot() : serial(nextSlotSerial++) { liveSlots.push_back(this); }
 

@@ -95,10 +95,15 @@ extern SearchReport SearchInfo;
 
 // ---- Loading and unloading ----------------------------------------------------
 
+// Whether a plug-in file name names a file of the engines folder itself: not
+// empty, at most 244 characters, without '/' or '\', and neither "." nor
+// "..". The Select engines dialog lists only such files, and LoadEngine
+// loads only such names.
+bool IsPlainEngineFileName(const char* fileName);
+
 // Loads the plug-in file of the engines folder ("..\Engines\" + fileName) into
-// the slot and binds it; the slot's loaded flag tells the outcome. A file name
-// with a path separator or "..", ".", or one of more than 244 characters is
-// refused like a file that cannot be loaded. A plug-in without EI_Initialization or
+// the slot and binds it; the slot's loaded flag tells the outcome. A name that
+// IsPlainEngineFileName refuses is refused like a file that cannot be loaded. A plug-in without EI_Initialization or
 // EI_GetName is refused, and so is one without an entry the host calls in
 // every game (EI_NewGame, EI_SetupBoard, EI_SetTimeControl, EI_SetTime,
 // EI_MakeMove, EI_Think). When another live slot already holds the same

@@ -79,6 +79,9 @@ struct MatchGameTags {
     char result[8];
     char timeControl[32];
     char fen[128];
+    // "Round": the opening number, a point and the colour digit ("1": the
+    // first engine played White, "2": the second did).
+    char round[32];
     // A value did not fit its field: the game is not counted.
     bool overlong;
 
@@ -110,7 +113,23 @@ void TakeTag(MatchGameTags& game, const PdnTag& tag) {
         CopyField(game.timeControl, sizeof game.timeControl, tag.value, &game.overlong);
     } else if (strcmp(tag.name, "FEN") == 0) {
         CopyField(game.fen, sizeof game.fen, tag.value, &game.overlong);
+    } else if (strcmp(tag.name, "Round") == 0) {
+        // Only read for a match of an engine against itself; a value too
+        // long for the field has no colour digit.
+        bool tooLong = false;
+        CopyField(game.round, sizeof game.round, tag.value, &tooLong);
+        if (tooLong) game.round[0] = '\0';
     }
+}
+
+// The colour digit of a "Round" value: 1 (the first engine played White), 2
+// (the second did), or 0 when the value has none.
+int RoundColour(const char* round) {
+    const char* point = strrchr(round, '.');
+    if (!point || point == round) return 0;
+    if (strcmp(point + 1, "1") == 0) return 1;
+    if (strcmp(point + 1, "2") == 0) return 2;
+    return 0;
 }
 
 enum Outcome { WhiteWon, BlackWon, Drawn, Unknown };
@@ -150,8 +169,17 @@ void JudgeGame(const MatchGameTags& game, const char* expectedTimeControl, const
     if (opening < 0 || !firstName || !secondName) return;
     Outcome outcome = OutcomeOf(game.result);
     if (outcome == Unknown) return;
-    // Both tests are made: a match of an engine against itself counts the
-    // game twice and marks both colour orders.
+    if (strcmp(firstName, secondName) == 0) {
+        // An engine against itself: the names fit both colour orders, so the
+        // game's "Round" tells which one it was. It counts once, from the
+        // first engine's side, and marks only that order.
+        if (strcmp(firstName, game.white) != 0 || strcmp(firstName, game.black) != 0) return;
+        const int colour = RoundColour(game.round);
+        if (colour == 0) return;
+        CountForFirstEngine(outcome, colour == 1);
+        (colour == 1 ? OpeningTable.playedFirstWhite : OpeningTable.playedSecondWhite)[opening] = 1;
+        return;
+    }
     if (strcmp(firstName, game.white) == 0 && strcmp(secondName, game.black) == 0) {
         CountForFirstEngine(outcome, true);
         OpeningTable.playedFirstWhite[opening] = 1;
@@ -289,6 +317,7 @@ void ResumeMatchFromPdn() {
     EngineSlot* second = MatchSecondEngine();
     const char* firstName = first ? first->name : nullptr;
     const char* secondName = second ? second->name : nullptr;
+    const bool selfMatch = firstName && secondName && strcmp(firstName, secondName) == 0;
 
     PdnTag tag;
     bool pending = false;  // tag holds a tag read but not yet looked at
@@ -300,7 +329,9 @@ void ResumeMatchFromPdn() {
 
         MatchGameTags game = {};
         bool ended = false;
-        while (!game.Complete()) {
+        // In a match of an engine against itself the game's "Round" is
+        // needed too, wherever it stands among the tags.
+        while (!game.Complete() || (selfMatch && game.round[0] == '\0')) {
             tag = ReadPdnTag(in);
             if (TagIs(tag, kErrorReadTag)) {
                 ended = true;

@@ -167,6 +167,11 @@ int DrawClocks(ClockTexts* out) {
 
 // ---- Game against the user -------------------------------------------------------------------
 
+// The engine's side has no legal move left.
+static void ShowUserHasWon() {
+    plat::MessageBox("You have won!!!", "Game over", plat::MB_OK | plat::MB_ICONWARNING);
+}
+
 void StartGameVsEngine(const char* engineFile, bool humanPlaysWhite) {
     ClearHighlightSquares();
     char position[kPositionStringSize];
@@ -202,7 +207,15 @@ void StartGameVsEngine(const char* engineFile, bool humanPlaysWhite) {
     VsEngineMode.store(true);
     MoveStartTick = PlayTickCount();
     if (SideToMove == engineSide) {
-        StartThink(engine);
+        // From a set-up position the engine's side may have no move at all:
+        // the game is over as after the user's last move, and the engine is
+        // not asked to move.
+        const int engineMoves = GenerateLegalMoves();
+        ResetMoveList();
+        if (engineMoves == 0)
+            ShowUserHasWon();
+        else
+            StartThink(engine);
     } else {
         CheckHumanCanMove();
         if (PonderingOn) ponderStarted = StartPonder(engine);
@@ -278,7 +291,7 @@ void HumanMove(int fromColumn, int fromRow, int toColumn, int toRow) {
     int engineMoves = GenerateLegalMoves();
     ResetMoveList();
     if (engineMoves == 0) {
-        plat::MessageBox("You have won!!!", "Game over", plat::MB_OK | plat::MB_ICONWARNING);
+        ShowUserHasWon();
         return;
     }
     EngineSlot* engine = SlotOf(SideToMove);

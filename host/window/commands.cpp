@@ -410,7 +410,9 @@ intptr_t AboutDlgProc(HWND hDlg, unsigned message, WPARAM wParam, LPARAM) {
 
 void GetEngineDisplayName(const char* fileName, char* displayName) {
     displayName[0] = '\0';
-    if (!fileName) return;
+    // A name the loader would refuse gets no display name, so the Select
+    // engines dialog does not list it.
+    if (!IsPlainEngineFileName(fileName)) return;
     char path[kPluginPathSize];
     if (strlen(kEnginesFolder) + strlen(fileName) >= sizeof path) return;  // it would not fit the path
     snprintf(path, sizeof path, "%s%s", kEnginesFolder, fileName);

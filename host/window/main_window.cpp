@@ -68,9 +68,11 @@ void DrawClockText(HDC dc, int x, int y, const char* text) {
 
 // One player's line: White at y = 420 and Black at y = -30, exchanged when
 // the board is shown flipped. The line is cleared on every paint, so the
-// name of an engine that has been unloaded does not stay on the screen.
+// name of an engine that has been unloaded does not stay on the screen; the
+// clearing starts a little left of the text, as the first glyph of a name
+// may reach a pixel or two past the point where the text starts.
 void DrawPlayerLine(HDC dc, int y, EngineSlot* slot) {
-    Fill(dc, 150, y, 500, y + 25, BackgroundBrush);
+    Fill(dc, 140, y, 500, y + 25, BackgroundBrush);
     const char* name = nullptr;
     if (slot) {
         name = slot->name;

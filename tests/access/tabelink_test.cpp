@@ -377,13 +377,53 @@ TEST_F(TabelinkTest, BoardsOutsideTheValidFormHaveNoAnswer) {
     // has no other piece.
     invalid.push_back(Board{{2, SideToMoveMan}});
     invalid.push_back(Board{{29, OtherSideMan}, {20, SideToMoveKing}, {21, SideToMoveKing}});
-    // More pieces than any table holds, on one side or both.
-    invalid.push_back(Board{{4, SideToMoveMan}, {5, SideToMoveMan}, {6, SideToMoveMan}, {7, SideToMoveMan},
-                            {8, SideToMoveMan}, {9, SideToMoveMan}, {10, SideToMoveMan}});
+    // More pieces than any table holds, on both sides.
     Board full = Board{};
     for (int s = 0; s < 32; ++s) full.b[s] = s < 16 ? OtherSideKing : SideToMoveKing;
     invalid.push_back(full);
     for (size_t i = 0; i < invalid.size(); ++i) EXPECT_EQ(Probe(db, invalid[i].data()), 32000) << "case " << i;
+}
+
+// A side without pieces is answered before the piece count is looked at: a
+// side to move without pieces against seven kings has lost, the other way
+// round it has won, whatever tables are loaded. Only boards with pieces on
+// both sides have no answer beyond six pieces.
+TEST_F(TabelinkTest, SideWithoutPiecesIsAnsweredBeforeThePieceCount) {
+    Board sevenKings = Board{};
+    for (int s = 20; s < 27; ++s) sevenKings.b[s] = OtherSideKing;
+    Board sevenMen = Board{};
+    for (int s = 4; s < 11; ++s) sevenMen.b[s] = SideToMoveMan;
+    Board twelveMen = Board{};
+    for (int s = 0; s < 12; ++s) twelveMen.b[s] = OtherSideMan;
+    Board sevenAgainstOne = sevenKings;
+    sevenAgainstOne.b[0] = SideToMoveKing;
+    struct Case {
+        const char* what;
+        Board board;
+        int32_t normal, giveAway;
+    } const cases[] = {
+        {"mover without pieces against seven kings", sevenKings, -10000, 10000},
+        {"seven men against nothing", sevenMen, 10000, -10000},
+        {"mover without pieces against twelve men", twelveMen, -10000, 10000},
+        {"seven kings against one king", sevenAgainstOne, 32000, 32000},
+    };
+    // Before any Load, after a Load of each kind with a full six-piece set's
+    // largest table present, and after one with no files at all.
+    tree.WriteFile("Vorantex", FileName(5, 1, 0, 0, "ed"), FilledTable(5, 1, 0, 0, 1));
+    tree.WriteFile("Vorantex Losers", FileName(5, 1, 0, 0, "led"), FilledTable(5, 1, 0, 0, 1));
+    struct Step {
+        const char* rule;  // nullptr: no Load yet
+        int32_t loaded;
+        bool giveAway;
+    } const steps[] = {{nullptr, 0, false}, {"russian", 6, false}, {"russianlosers", 6, true}, {"pool", 0, false}};
+    for (const Step& step : steps) {
+        if (step.rule) {
+            ASSERT_EQ(Load(db, step.rule), step.loaded) << step.rule;
+        }
+        for (const Case& c : cases)
+            EXPECT_EQ(Probe(db, c.board.data()), step.giveAway ? c.giveAway : c.normal)
+                << c.what << " after " << (step.rule ? step.rule : "no Load");
+    }
 }
 
 // ---- Threads ----------------------------------------------------------------------------

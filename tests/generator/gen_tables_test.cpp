@@ -11,6 +11,8 @@
 #include <string.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "egdb_index.h"
@@ -276,6 +278,61 @@ TEST_F(GEN_SUITE, ThreadsChangeNeitherTablesNorOutput) {
     EXPECT_EQ(files[0], files[1]);
 }
 
+// The reports of a failed pair come out in index order: the same on one
+// thread as on several, and the same on every run. Each case prepares the
+// working folder from the complete 2- and 3-piece tables and then makes one
+// pair again.
+TEST_F(GEN_SUITE, FailureReportsAreTheSameOnAnyNumberOfThreads) {
+    gentest::TempFolder folder;
+    GenerateUpTo(3);
+    std::map<std::string, std::string> complete;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        complete[entry.path().filename().string()] = gentest::ReadFile(entry.path());
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;  // on the complete folder
+        Split pair;
+        int status;
+        const char* report;
+    } const cases[] = {
+        {"two kings against one made again around a twin stored as all draws",
+         [] {
+             gentest::WriteFile("31200.ped", std::string(TableBytes(1, 2, 0, 0), '\0'));
+             std::filesystem::remove("32100.ped");
+         },
+         {2, 1, 0, 0}, GeneratorVerifyFailed, "Must be"},
+        {"one king against two without the two-piece tables",
+         [] {
+             for (const char* name : {"21100.ped", "21001.ped", "20110.ped", "20011.ped", "31200.ped", "32100.ped"})
+                 std::filesystem::remove(name);
+         },
+         {1, 2, 0, 0}, GeneratorInternalError, "Internal error: table 21100.ped is needed but missing"},
+    };
+    for (const Case& c : cases) {
+        std::string outputs[3];
+        const int threads[3] = {1, 4, 4};
+        for (int run = 0; run < 3; ++run) {
+            for (const auto& [name, bytes] : complete) gentest::WriteFile(name, bytes);
+            c.damage();
+            ResetDatabaseTables();
+            {
+                gentest::StdoutCapture loading;
+                ASSERT_EQ(LoadAllDatabases(), TableIoOk);
+            }
+            GeneratorThreads = threads[run];
+            ParallelMinPositions = 0;
+            gentest::StdoutCapture out;
+            const int status = GeneratePair(c.pair.wk, c.pair.bk, c.pair.wm, c.pair.bm);
+            outputs[run] = out.Stop();
+            EXPECT_EQ(status, c.status) << c.what;
+        }
+        EXPECT_NE(outputs[0].find(c.report), std::string::npos) << c.what << outputs[0];
+        EXPECT_TRUE(outputs[1] == outputs[0]) << c.what << ": 4 threads differ from 1";
+        EXPECT_TRUE(outputs[2] == outputs[1]) << c.what << ": two runs on 4 threads differ";
+    }
+}
+
 TEST_F(GEN_SUITE, LoadingChecksLengthAndValues) {
     gentest::TempFolder folder;
     GenerateUpTo(2);
@@ -345,12 +402,11 @@ TEST_F(GEN_SUITE, FailedWritesKeepTheOldFileAndNameTheNewOne) {
 // Sanitizers reserve address space, which the limit would deny them.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(GEN_SUITE, TableThatCannotBeAllocatedEndsTheRun) {
-    gentest::TempFolder folder;
-    fflush(stdout);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        freopen("out.txt", "w", stdout);
+    // The allocation is tried in a fresh run of this test program: in one
+    // whose earlier tests ran worker threads, the allocator can still serve
+    // the table from address space those threads' heaps reserved.
+    if (const char* where = getenv("GEN_TEST_ALLOCATION_CHILD")) {
+        if (chdir(where) != 0 || !freopen("out.txt", "w", stdout)) _exit(99);
         // Room for a little more than the program has now, not for 32 MB.
         struct rlimit limit;
         getrlimit(RLIMIT_AS, &limit);
@@ -363,6 +419,20 @@ TEST_F(GEN_SUITE, TableThatCannotBeAllocatedEndsTheRun) {
         const int status = GeneratePair(2, 2, 1, 1);
         fflush(stdout);
         _exit(status);
+    }
+    gentest::TempFolder folder;
+    const std::string filter = std::string("--gtest_filter=") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                               ".TableThatCannotBeAllocatedEndsTheRun";
+    fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("GEN_TEST_ALLOCATION_CHILD", folder.Path().c_str(), 1);
+        // The fresh run's own test report is of no interest.
+        if (!freopen("/dev/null", "w", stdout)) _exit(99);
+        execl("/proc/self/exe", "gen_tables_test", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(98);
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -456,6 +457,42 @@ TEST_F(MainWindowTest, RestoredPositionContinuedAndSavedKeepsItsFen) {
     EXPECT_NE(games.find("[Black \"Test Engine\"]"), std::string::npos) << games;
 }
 
+// The pixels of both player lines, with room on the left for glyphs that
+// reach past the point where their text starts.
+std::vector<uint8_t> PlayerLinePixels() {
+    std::vector<uint8_t> lines;
+    for (int y : {420, -30}) {
+        std::vector<uint8_t> rgb = ReadSurfacePixels(MainWindow.load(), kBoardOrigin + 120, kBoardOrigin + y, 380, 25);
+        lines.insert(lines.end(), rgb.begin(), rgb.end());
+    }
+    return lines;
+}
+
+// A player line is cleared whole before it is drawn: once the names are
+// gone, nothing of them stays, whatever the first letter of the name.
+TEST_F(MainWindowTest, PlayerLinesLeaveNothingOfTheNamesBefore) {
+    Start(kTestEngineIni);
+    Repaint();
+    const std::vector<uint8_t> empty = PlayerLinePixels();
+    ASSERT_FALSE(empty.empty());
+    // A match of one opening to its end: both engines' names, then none.
+    WriteText("fly.dat", "c3d4 f6e5\n");
+    OnCommand(IDM_ENGINES_MATCH);
+    ASSERT_TRUE(MatchMode.load());
+    // (The names are painted as the games go; a short match may be over
+    // before a check here could see them, so only its end is checked.)
+    ASSERT_TRUE(PumpUntil([] { return !MatchMode.load(); }, 60));
+    Repaint();
+    EXPECT_TRUE(PlayerLinePixels() == empty) << "something of the names stays after the match";
+    // A game, then Reset.
+    OnCommand(IDM_NEW_GAME_BLACK);
+    Repaint();
+    EXPECT_NE(PlayerLinePixels(), empty);
+    OnCommand(IDM_RESET);
+    Repaint();
+    EXPECT_TRUE(PlayerLinePixels() == empty) << "something of the names stays after Reset";
+}
+
 // ---- A game with the mouse --------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, GameDraggedMoveLiftsThePieceAndTheEngineAnswersThroughTheQueue) {
@@ -657,6 +694,50 @@ TEST_F(MainWindowTest, EngineDisplayNamesComeFromThePluginsAndNeverOverrunTheirF
         memset(name, 'x', sizeof name);
         GetEngineDisplayName(c.file.c_str(), name);
         EXPECT_STREQ(name, c.name) << c.file;
+    }
+}
+
+// The Select engines dialog lists a plug-in file exactly when the loader
+// accepts its name: dots inside a name are a part of it, a separator or a
+// name too long for the engines path is refused by both.
+TEST_F(MainWindowTest, SelectEnginesListsExactlyTheFilesTheLoaderAccepts) {
+    Start();
+    struct Case {
+        std::string file;
+        bool accepted;
+    } const cases[] = {
+        {"Test..Engine.dll", true},
+        {"..TestEngine.dll", true},
+        {"TestEngine..dll", true},
+        {std::string(240, 'x') + ".dll", true},   // 244 characters
+        {std::string(241, 'x') + ".dll", false},  // one more than the engines path holds
+        {"Sub\\TestEngine.dll", false},          // a plain file name here, a path to the loader
+    };
+    for (const auto& entry : fs::directory_iterator("../Engines"))
+        if (entry.path().filename() != "Tabelink.dll") fs::remove(entry.path());
+    fs::copy_file(std::string(HOST_ENGINES_PLUGIN_DIR) + "/TestEngine.dll", "../Engines/Plain.dll");
+    for (const Case& c : cases)
+        fs::copy_file(std::string(HOST_ENGINES_PLUGIN_DIR) + "/TestEngine.dll", "../Engines/" + c.file);
+    std::vector<std::string> listed[2];
+    WithDialog(IDM_ENGINES, [&](HWND d) {
+        for (int k = 0; k < 2; ++k) {
+            const int list = k == 0 ? IDC_FIRST_ENGINE : IDC_SECOND_ENGINE;
+            for (int i = 0; i < ComboGetCount(d, list); ++i) listed[k].push_back(ComboGetItemData(d, list, i));
+        }
+        ClickDlgButton(d, IDCANCEL);
+    });
+    EXPECT_EQ(listed[0], listed[1]);
+    auto isListed = [&](const std::string& file) {
+        return std::find(listed[0].begin(), listed[0].end(), file) != listed[0].end();
+    };
+    EXPECT_TRUE(isListed("Plain.dll"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(isListed(c.file), c.accepted);
+        EngineSlot* slot = new EngineSlot;
+        LoadEngine(slot, c.file.c_str());
+        EXPECT_EQ(slot->loaded, c.accepted ? 1 : 0);
+        DiscardEngineSlot(slot);
     }
 }
 

@@ -2,6 +2,8 @@
 // binding at start-up, and two instances of one plug-in file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -85,21 +87,49 @@ TEST(EngineLoading, RequiredAndOptionalEntries) {
 
 TEST(EngineLoading, FileNamesMustNameAFileOfTheEnginesFolder) {
     RunTree tree;
-    const std::string tooLong = std::string(245, 'x');
-    const char* names[] = {
-        "Missing.dll", "", "../Engines/TestEngine.dll", "..\\Engines\\TestEngine.dll", "sub/TestEngine.dll",
-        "..",          ".", "TestEngine..dll", tooLong.c_str(),
+    const std::string longest = std::string(240, 'x') + ".dll";  // 244 characters
+    const std::string tooLong = std::string(241, 'x') + ".dll";
+    // A file of the engines folder that is a copy of the test engine stands
+    // under every name it can have: a refusal below is for the name alone.
+    struct Case {
+        std::string name;
+        bool file;  // a copy of the engine has that name in the folder
+        bool loads;
+    } const cases[] = {
+        {"Test..Engine.dll", true, true},
+        {"TestEngine..dll", true, true},
+        {"..TestEngine.dll", true, true},
+        {"...dll", true, true},
+        {longest, true, true},
+        {tooLong, true, false},
+        {"Sub\\TestEngine.dll", true, false},  // a plain file name on Linux, a path to the loader
+        {"Missing.dll", false, false},
+        {"", false, false},
+        {"../Engines/TestEngine.dll", false, false},
+        {"..\\Engines\\TestEngine.dll", false, false},
+        {"sub/TestEngine.dll", false, false},
+        {"..", false, false},
+        {".", false, false},
     };
-    // The engine is really there: every refusal below is for the name alone.
+    for (const Case& c : cases)
+        if (c.file) std::filesystem::copy_file("../Engines/TestEngine.dll", "../Engines/" + c.name);
     ASSERT_TRUE(plat::LoadLibrary("..\\Engines\\TestEngine.dll"));
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Where the file is there, the name alone decides.
+        if (c.file) {
+            EXPECT_EQ(IsPlainEngineFileName(c.name.c_str()), c.loads);
+        }
         EngineSlot* slot = new EngineSlot;
-        LoadEngine(slot, name);
-        EXPECT_EQ(slot->loaded, 0);
-        EXPECT_EQ(slot->module, nullptr);
+        LoadEngine(slot, c.name.c_str());
+        EXPECT_EQ(slot->loaded, c.loads ? 1 : 0);
+        EXPECT_EQ(slot->module != nullptr, c.loads);
+        if (c.loads) {
+            EXPECT_STREQ(slot->name, "Test Engine");
+        }
         DiscardEngineSlot(slot);
     }
+    EXPECT_FALSE(IsPlainEngineFileName(nullptr));
     EngineSlot* slot = new EngineSlot;
     LoadEngine(slot, nullptr);
     EXPECT_EQ(slot->loaded, 0);

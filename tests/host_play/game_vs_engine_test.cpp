@@ -306,6 +306,55 @@ TEST_F(GameVsEngineTest, TheUserWinsWhenTheEngineHasNoMoveLeft) {
     EXPECT_FALSE(GetEngineMessage(&message, 100));
 }
 
+// A game continued from a set-up position in which the side to move has no
+// legal move ends at once: the user's side gets "You have lost", the
+// engine's side "You have won!!!", and the engine is never asked to move.
+TEST_F(GameVsEngineTest, AGameFromAPositionWithoutMovesEndsAtOnce) {
+    struct Case {
+        const char* position;
+        bool humanPlaysWhite;
+        const char* box;
+    } const cases[] = {
+        {"B:Wc3:B", true, "You have won!!!"},        // the engine (Black) has no piece
+        {"B:Wa1,c1:Bb2", true, "You have won!!!"},   // the engine's man is blocked
+        {"W:W:Bd4", false, "You have won!!!"},       // the engine (White) has no piece
+        {"W:Wg7:Bf8,h8", false, "You have won!!!"},  // the engine's man is blocked
+        {"W:Wg7:Bf8,h8", true, "You have lost"},     // the user's man is blocked
+        {"B:Wa1,c1:Bb2", false, "You have lost"},    // the user's man is blocked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + (c.humanPlaysWhite ? ", user White" : ", user Black"));
+        for (bool pondering : {false, true}) {
+            PonderingOn = pondering;
+            UnloadEngines();
+            ClearHostMessages();
+            boxes_.Clear();
+            const std::string position = hbt::PositionFromNames(c.position);
+            StartFromPosition("TestEngine.dll", position, c.humanPlaysWhite);
+            ASSERT_NE(Engine(), nullptr);
+            EngineProbe probe(Engine());
+            std::vector<plat::MessageBoxRecord> boxes = Boxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(boxes[0].caption, "Game over");
+            EXPECT_EQ(boxes[0].flags, plat::MB_OK | plat::MB_ICONWARNING);
+            EXPECT_TRUE(VsEngineMode.load());  // the game stays on the board
+            EXPECT_EQ(BoardPosition(), position);
+            HostMessage message;
+            EXPECT_FALSE(GetEngineMessage(&message, 200)) << "the engine moved";
+            if (std::string(c.box) == "You have won!!!") {
+                // The engine was set up, and no search of any kind started.
+                std::vector<LoggedCall> log = probe.Log();
+                EXPECT_NE(FindCall(log, "EI_SetupBoard"), -1);
+                for (const char* call : {"EI_Think", "EI_Ponder", "EI_PonderHit", "EI_MakeMove"})
+                    EXPECT_EQ(FindCall(log, call), -1) << call;
+            }
+            for (int row = 0; row < 8; ++row)
+                for (int column = 0; column < 8; ++column) EXPECT_EQ(PieceAtCell(column, row), nullptr);
+        }
+    }
+}
+
 TEST_F(GameVsEngineTest, TheUserLosesWhenTheEngineTakesTheLastPiece) {
     StartFromPosition("TestEngine.dll", hbt::PositionFromNames("B:Wd4:Be5"), true);
     ASSERT_TRUE(PumpMove());  // e5:d4:c3

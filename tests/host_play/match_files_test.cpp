@@ -227,9 +227,12 @@ protected:
         LoadOpenings();
     }
 
+    // round empty: no "Round" tag.
     static std::string Game(const std::string& white, const std::string& black, const std::string& result,
-                            const std::string& fen, const std::string& timeControl = "300") {
-        std::string text = "[Event \"Match\"]\n[Site \"?\"]\n[Date \"2024.3.9\"]\n[Round \"1.1\"]\n";
+                            const std::string& fen, const std::string& timeControl = "300",
+                            const std::string& round = "1.1") {
+        std::string text = "[Event \"Match\"]\n[Site \"?\"]\n[Date \"2024.3.9\"]\n";
+        if (!round.empty()) text += "[Round \"" + round + "\"]\n";
         text += "[White \"" + white + "\"]\n[Black \"" + black + "\"]\n[Result \"" + result + "\"]\n";
         text += "[TimeControl \"" + timeControl + "\"]\n";
         if (!fen.empty()) text += "[FEN \"" + fen + "\"]\n";
@@ -332,13 +335,78 @@ TEST_F(ResumeTest, OfTwoOpeningsWithTheSamePositionOnlyTheFirstIsMarked) {
     EXPECT_EQ(Played(), (std::vector<int>{1, 0, 0}));
 }
 
-TEST_F(ResumeTest, AnEngineAgainstItselfCountsEachGameTwice) {
+// An engine against itself (equal display names): every game fits both
+// colour orders by its names, so its "Round" colour digit says which order it
+// was; it counts once from the first engine's side and marks that order only.
+// Between two engines the names alone decide, whatever the "Round" says.
+TEST_F(ResumeTest, AnEngineAgainstItselfCountsEachGameOnceByItsRound) {
+    struct Game_ {
+        const char* white;
+        const char* black;
+        const char* result;
+        int opening;
+        const char* round;  // "": no Round tag
+    };
+    struct Case {
+        const char* what;
+        const char* second;  // the first engine is "Alpha"
+        std::vector<Game_> games;
+        int wins, losses, draws;
+        std::vector<int> played;
+    } const cases[] = {
+        {"both games of one opening", "Alpha",
+         {{"Alpha", "Alpha", "1-0", 0, "1.1"}, {"Alpha", "Alpha", "1-0", 0, "1.2"}}, 1, 1, 0, {3, 0, 0}},
+        {"four games of two openings", "Alpha",
+         {{"Alpha", "Alpha", "1-0", 0, "1.1"},
+          {"Alpha", "Alpha", "1-0", 0, "1.2"},
+          {"Alpha", "Alpha", "0-1", 1, "2.1"},
+          {"Alpha", "Alpha", "0-1", 1, "2.2"}},
+         2, 2, 0, {3, 3, 0}},
+        {"results as they come", "Alpha",
+         {{"Alpha", "Alpha", "0-1", 0, "1.1"},
+          {"Alpha", "Alpha", "0-2", 0, "1.2"},
+          {"Alpha", "Alpha", "1/2-1/2", 1, "2.1"},
+          {"Alpha", "Alpha", "2-0", 2, "3.1"}},
+         2, 1, 1, {3, 1, 1}},
+        {"only the swapped game played", "Alpha", {{"Alpha", "Alpha", "1-0", 1, "2.2"}}, 0, 1, 0, {0, 2, 0}},
+        {"no colour digit to go by", "Alpha",
+         {{"Alpha", "Alpha", "1-0", 0, ""},
+          {"Alpha", "Alpha", "1-0", 0, "?"},
+          {"Alpha", "Alpha", "1-0", 0, "1.3"},
+          {"Alpha", "Alpha", "1-0", 0, "1."},
+          {"Alpha", "Alpha", "1-0", 0, "1.12"}},
+         0, 0, 0, {0, 0, 0}},
+        {"another engine's game", "Alpha", {{"Alpha", "Beta", "1-0", 0, "1.1"}}, 0, 0, 0, {0, 0, 0}},
+        {"two engines: the names decide", "Beta",
+         {{"Alpha", "Beta", "1-0", 0, "1.2"}, {"Beta", "Alpha", "1-0", 1, "2.1"}, {"Beta", "Alpha", "0-1", 2, ""}},
+         2, 1, 0, {1, 2, 2}},
+    };
+    WriteOpenings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetNames("Alpha", c.second);
+        std::string file;
+        for (const Game_& g : c.games) file += Game(g.white, g.black, g.result, Fen(g.opening), "300", g.round);
+        WriteFile("games.pdn", file);
+        ResumeMatchFromPdn();
+        ExpectScore(c.wins, c.losses, c.draws);
+        EXPECT_EQ(Played(), c.played);
+    }
+}
+
+// The "Round" of a game of an engine against itself is found wherever it
+// stands among the game's tags, and never taken from the next game.
+TEST_F(ResumeTest, TheRoundOfASelfMatchGameIsReadWhereverItStands) {
     SetNames("Alpha", "Alpha");
     WriteOpenings();
-    WriteFile("games.pdn", Game("Alpha", "Alpha", "1-0", Fen(1)));
+    const std::string roundLast = "[Event \"Match\"]\n[White \"Alpha\"]\n[Black \"Alpha\"]\n[Result \"1-0\"]\n"
+                                  "[TimeControl \"300\"]\n[FEN \"" + Fen(0) + "\"]\n[Round \"1.2\"]\n\n1. c3-d4 1-0\n\n";
+    const std::string noRound = "[Event \"Match\"]\n[White \"Alpha\"]\n[Black \"Alpha\"]\n[Result \"1-0\"]\n"
+                                "[TimeControl \"300\"]\n[FEN \"" + Fen(1) + "\"]\n\n1. c3-d4 1-0\n\n";
+    WriteFile("games.pdn", roundLast + noRound + Game("Alpha", "Alpha", "0-1", Fen(2), "300", "3.1"));
     ResumeMatchFromPdn();
-    ExpectScore(1, 1, 0);
-    EXPECT_EQ(Played(), (std::vector<int>{0, 3, 0}));
+    ExpectScore(0, 2, 0);
+    EXPECT_EQ(Played(), (std::vector<int>{2, 0, 1}));
 }
 
 TEST_F(ResumeTest, AGameWithIncompleteTagsTakesNoneFromTheNextGame) {

@@ -163,6 +163,40 @@ TEST_F(MatchTest, AMatchResumesAfterTheGamesAlreadyPlayed) {
     ExpectScore(Sum(score, MatchScoreCounts{1, 1, 0}));
 }
 
+// An engine against itself: each game played is counted once, and a second
+// start finds every game played and the same score; a file that holds only
+// the first opening's two games resumes with the second opening.
+TEST_F(MatchTest, AMatchOfAnEngineAgainstItselfResumesEachGameOnce) {
+    WriteFile("fly.dat", "\nc3d4 f6e5\n");
+    StartMatch("TestEngineRandom.dll", "TestEngineRandom.dll");
+    ASSERT_TRUE(MatchMode.load());
+    ASSERT_TRUE(RunMatchToEnd());
+    std::vector<pdn_replay::Game> games = Games();
+    ASSERT_EQ(games.size(), 4u);
+    const MatchScoreCounts score = CheckGames(games, 0, {0, 1}, kSecondName, kSecondName, "300");
+    ExpectScore(score);
+
+    const std::string file = ReadFile("games.pdn");
+    ZeroMatchScore();
+    StartMatch("TestEngineRandom.dll", "TestEngineRandom.dll");
+    EXPECT_FALSE(MatchMode.load());
+    EXPECT_EQ(ReadFile("games.pdn"), file);
+    ExpectScore(score);
+
+    // Only the first opening's games: the match goes on with the second
+    // opening, first engine White, from those two games' score.
+    const size_t second = file.find("[Event", file.find("[Event", 1) + 1);
+    ASSERT_NE(second, std::string::npos);
+    WriteFile("games.pdn", file.substr(0, second));
+    const MatchScoreCounts firstTwo = CheckGames(Games(), 0, {0}, kSecondName, kSecondName, "300");
+    StartMatch("TestEngineRandom.dll", "TestEngineRandom.dll");
+    ASSERT_TRUE(MatchMode.load());
+    EXPECT_EQ(MatchState.currentOpening, 1);
+    EXPECT_FALSE(coloursSwapped);
+    ExpectScore(firstTwo);
+    UnloadEngines();
+}
+
 TEST_F(MatchTest, AnEmptyOrMissingOpeningsFileEndsTheMatchAtOnce) {
     for (bool present : {false, true}) {
         SCOPED_TRACE(present ? "empty fly.dat" : "no fly.dat");

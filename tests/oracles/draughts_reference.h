@@ -14,6 +14,12 @@
 //   jumped again nor passed over;
 // - the moving piece's own origin counts as empty.
 //
+// The same generator also plays two related rule sets (Rules, Russian by
+// default): pool draughts, where a man that reaches its last rank during a
+// capture goes on capturing as a man and is crowned only where its move ends
+// there, and Brazilian draughts, pool draughts in which only the captures
+// that take the most pieces are legal.
+//
 // A move is its origin, its landing square and the pieces it takes in their
 // order: two captures that take the same pieces in another order and end on
 // the same square are two moves, while a king that takes a piece, could stop
@@ -29,13 +35,24 @@
 
 namespace rref {
 
+enum class Rules { Russian, Pool, Brazil };
+
 // Square index: row * 8 + column, row 0 = rank 8, column 0 = file a.
 struct Move {
     int from;
     int to;
     std::vector<int> taken;  // in capture order
     bool crowned;            // a man that ends the move as a king
+    // Russian rules: the number of pieces a man had taken when it reached
+    // its last rank and was crowned during the capture (-1 when it was not);
+    // below taken.size() when it went on capturing as a king.
+    int crownedAfter = -1;
 };
+
+// A man crowned in the course of a capture that goes on capturing as a king.
+inline bool CrownsMidCapture(const Move& m) {
+    return m.crownedAfter >= 0 && m.crownedAfter < static_cast<int>(m.taken.size());
+}
 
 struct Position {
     std::array<char, 64> sq;  // '.', 'w', 'W', 'b', 'B'
@@ -88,7 +105,8 @@ inline std::string MoveText(const Move& m) {
 
 class Generator {
 public:
-    explicit Generator(const Position& p) : p_(p), white_(p.whiteToMove) {}
+    explicit Generator(const Position& p, Rules rules = Rules::Russian)
+        : p_(p), white_(p.whiteToMove), rules_(rules) {}
 
     std::vector<Move> Captures() {
         out_.clear();
@@ -97,7 +115,7 @@ public:
             origin_ = s;
             const bool king = p_.sq[s] == 'W' || p_.sq[s] == 'B';
             std::vector<int> taken;
-            Follow(s, king, !king, taken);
+            Follow(s, king, !king, -1, taken);
         }
         origin_ = -1;
         // Stopping on different squares of a straight line before taking on
@@ -108,6 +126,12 @@ public:
                 return n.from == m.from && n.to == m.to && n.taken == m.taken;
             });
             if (!seen) moves.push_back(m);
+        }
+        if (rules_ == Rules::Brazil) {
+            size_t most = 0;
+            for (const Move& m : moves) most = std::max(most, m.taken.size());
+            moves.erase(std::remove_if(moves.begin(), moves.end(), [&](const Move& m) { return m.taken.size() < most; }),
+                        moves.end());
         }
         return moves;
     }
@@ -182,23 +206,33 @@ private:
         return options;
     }
 
-    void Follow(int s, bool king, bool startedAsMan, std::vector<int>& taken) {
+    // Whether the piece is a king after landing there: under Russian rules a
+    // man is crowned on its last rank at once, under the others only where
+    // its move ends (see the caller).
+    bool KingAfterLanding(bool king, int landing) const {
+        return king || (rules_ == Rules::Russian && LastRank(landing));
+    }
+
+    void Follow(int s, bool king, bool startedAsMan, int crownedAfter, std::vector<int>& taken) {
         for (const Option& o : Options(s, king, taken)) {
             taken.push_back(o.taken);
             std::vector<bool> goesOn;
             bool anyGoesOn = false;
             for (int landing : o.landings) {
-                const bool kingThere = king || LastRank(landing);
+                const bool kingThere = KingAfterLanding(king, landing);
                 goesOn.push_back(!Options(landing, kingThere, taken).empty());
                 anyGoesOn = anyGoesOn || goesOn.back();
             }
             for (size_t i = 0; i < o.landings.size(); ++i) {
                 const int landing = o.landings[i];
-                const bool kingThere = king || LastRank(landing);
+                const bool kingThere = KingAfterLanding(king, landing);
+                const int crowning =
+                    !king && kingThere && crownedAfter < 0 ? static_cast<int>(taken.size()) : crownedAfter;
                 if (goesOn[i])
-                    Follow(landing, kingThere, startedAsMan, taken);
+                    Follow(landing, kingThere, startedAsMan, crowning, taken);
                 else if (!anyGoesOn)
-                    out_.push_back({origin_, landing, taken, startedAsMan && kingThere});
+                    out_.push_back({origin_, landing, taken, startedAsMan && (kingThere || LastRank(landing)),
+                                    crowning});
             }
             taken.pop_back();
         }
@@ -206,6 +240,7 @@ private:
 
     Position p_;
     bool white_;
+    Rules rules_;
     int origin_ = -1;
     std::vector<Move> out_;
 };
@@ -220,12 +255,12 @@ inline Position Apply(const Position& p, const Move& m) {
     return q;
 }
 
-inline uint64_t Perft(const Position& p, int depth) {
+inline uint64_t Perft(const Position& p, int depth, Rules rules = Rules::Russian) {
     if (depth == 0) return 1;
-    const std::vector<Move> moves = Generator(p).LegalMoves();
+    const std::vector<Move> moves = Generator(p, rules).LegalMoves();
     if (depth == 1) return moves.size();
     uint64_t total = 0;
-    for (const Move& m : moves) total += Perft(Apply(p, m), depth - 1);
+    for (const Move& m : moves) total += Perft(Apply(p, m), depth - 1, rules);
     return total;
 }
 

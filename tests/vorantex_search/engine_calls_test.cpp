@@ -220,9 +220,13 @@ TEST_F(EngineCalls, UnknownMoveIsReportedAndChangesNothing) {
     // The engine does not then play the opponent's side.
     EXPECT_EQ(EI_Think(), nullptr);
     EXPECT_EQ(EngineBoard(), host_);
-    // A good move puts it back in step.
+    // A move it finds later does not put it back in step (its board may
+    // differ from the host's): only a new set-up does.
     EI_MakeMove("c3d4");
     HostPlays("c3d4");
+    EXPECT_EQ(EI_Think(), nullptr);
+    EXPECT_EQ(EngineBoard(), host_);
+    EI_SetupBoard(host_.c_str());
     char* reply = EI_Think();
     ASSERT_NE(reply, nullptr);
     HostPlays(reply);

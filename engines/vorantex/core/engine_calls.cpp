@@ -169,8 +169,11 @@ char* ThinkMove() {
     return EngineMoveText;
 }
 
-// The opponent's move, then the engine's.
+// The opponent's move, then the engine's. Out of step (an earlier opponent
+// move was not found), the engine's board is not the host's: nothing is
+// played until the next EI_NewGame or EI_SetupBoard.
 char* MoveAndThink(const char* move) {
+    if (gOpponentMoveMissing.load()) return nullptr;
     if (!ApplyMoveText(move)) {
         gOpponentMoveMissing = true;
         return nullptr;
@@ -380,7 +383,9 @@ void EI_SetTime(int ownMs, int /*opponentMs*/) {
 void EI_MakeMove(const char* move) {
     TakeBoardFromSearches();
     StopRequested = false;
-    gOpponentMoveMissing = !ApplyMoveText(move);
+    // Out of step, the engine's board is not the host's: it stays so, whatever
+    // later moves it finds, until the next EI_NewGame or EI_SetupBoard.
+    if (!ApplyMoveText(move)) gOpponentMoveMissing = true;
 }
 
 char* EI_Think() {

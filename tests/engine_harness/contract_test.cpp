@@ -1,0 +1,581 @@
+// The engine contract, the same for every engine plug-in: the plug-in is
+// copied into a temporary run tree, loaded through the host's loader and
+// driven by the host's own engine host (slots, workers, messages), as the
+// window drives it. Every move it returns is checked by the independent
+// reference of its rules.
+//
+// Built once per engine by vorantex_engine_contract() with
+//   CONTRACT_PLUGIN_PATH  the built plug-in file
+//   CONTRACT_FILE         its file name in Engines/ ("Tradox_1_4.dll")
+//   CONTRACT_RULES        "russian", "pool", "brazil" or "checkers"
+// Optional features the engine lacks (pondering, analysis, EI_Stop) are
+// detected and their tests skipped.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "engine_games.h"
+#include "engine_host.h"
+#include "fake_tabelink.h"
+#include "play_flags.h"
+#include "platform.h"
+#include "rules_referee.h"
+#include "settings.h"
+
+namespace {
+
+using engine_games::TempRunTree;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The remaining time the engine is told it has before a move: short moves.
+constexpr int kRemainingMs = 400;
+// A test that has not ended after this long has hung: the process ends with
+// a message instead of blocking the test run.
+constexpr int kWatchdogSeconds = 300;
+// The longest wait for one move.
+constexpr uint32_t kMoveWaitMs = 60000;
+
+referee::Rules Rules() {
+    referee::Rules rules = referee::Rules::Russian;
+    EXPECT_TRUE(referee::ParseRules(CONTRACT_RULES, &rules)) << CONTRACT_RULES;
+    return rules;
+}
+
+// Ends the process when a test hangs.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds) : thread_([this, seconds] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished_; })) {
+              const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+              fprintf(stderr, "watchdog: %s.%s hung (no end after %d s)\n", test ? test->test_suite_name() : "?",
+                      test ? test->name() : "?", seconds);
+              fflush(stderr);
+              std::_Exit(4);
+          }
+      }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+bool Mapped(const std::string& part) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+class EngineContract : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rules_ = Rules();
+        tree_ = std::make_unique<TempRunTree>(std::vector<std::string>{std::string(CONTRACT_PLUGIN_PATH) + "=" +
+                                                                        CONTRACT_FILE});
+        MemoryLimitMb = 16;
+        fakedb::Init(database_);
+        EndgameDatabase = &database_.object;
+        ClearHostMessages();
+    }
+    void TearDown() override {
+        UnloadEngines();
+        tree_.reset();
+        if (!boxesAllowed_) {
+            for (const plat::MessageBoxRecord& box : boxes_.Boxes())
+                ADD_FAILURE() << "box \"" << box.text << "\" caption \"" << box.caption << "\"";
+        }
+    }
+
+    EngineSlot* Load() {
+        EngineSlot* slot = LoadEngineOrRefuse(CONTRACT_FILE, kEngineCantBeLoaded);
+        EXPECT_NE(slot, nullptr) << CONTRACT_FILE << " does not load";
+        return slot;
+    }
+
+    // The next move of the slot as the window takes it; "(null)" for a null
+    // text, "(none)" when nothing came.
+    std::string NextMove(EngineSlot* slot) {
+        HostMessage message;
+        EngineSlot* from = nullptr;
+        uint32_t start = plat::GetTickCount();
+        while (plat::GetTickCount() - start < kMoveWaitMs) {
+            if (!GetEngineMessage(&message, 1000, &from)) continue;
+            if (message.message != WM_ENGINE_MOVE) continue;
+            EXPECT_EQ(from, slot);
+            return message.hasText ? std::string(message.text) : "(null)";
+        }
+        ADD_FAILURE() << "no move arrived";
+        return "(none)";
+    }
+
+    // Checks a returned move against the position and plays it there: a
+    // legal move of the rules, or null exactly when there is none.
+    void ExpectLegal(std::string& position, const std::string& move) {
+        if (move == "(null)") {
+            EXPECT_TRUE(referee::Moves(rules_, position).empty()) << "null move in " << position;
+            return;
+        }
+        const std::string after = referee::After(rules_, position, move);
+        ASSERT_FALSE(after.empty()) << "illegal move " << move << " in " << position;
+        position = after;
+    }
+
+    referee::Rules rules_;
+    std::unique_ptr<TempRunTree> tree_;
+    fakedb::FakeTabelink database_;
+    plat::MessageBoxRecorder boxes_;
+    bool boxesAllowed_ = false;
+    Watchdog watchdog_{kWatchdogSeconds};
+};
+
+// ---- Loading -------------------------------------------------------------------------------
+
+TEST_F(EngineContract, NameBeforeInitialisationAndAfterLoading) {
+    // The engines dialog loads a plug-in just for its name.
+    plat::LibraryHandle module = plat::LoadLibrary((std::string("..\\Engines\\") + CONTRACT_FILE).c_str());
+    ASSERT_NE(module, nullptr) << plat::LastLibraryError();
+    auto getName = plat::GetProc<EI_GetName_t>(module, "EI_GetName");
+    ASSERT_NE(getName, nullptr);
+    const char* name = getName();
+    ASSERT_NE(name, nullptr);
+    const std::string early(name, strnlen(name, kEngineNameSize));
+    EXPECT_FALSE(early.empty());
+    EXPECT_LT(strnlen(name, kEngineNameSize), static_cast<size_t>(kEngineNameSize));
+    plat::FreeLibrary(module);
+
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->loaded, 1);
+    EXPECT_EQ(std::string(slot->name), early);
+    // What the host calls in every game is there.
+    for (bool present : {slot->EI_NewGame != nullptr, slot->EI_SetupBoard != nullptr,
+                         slot->EI_SetTimeControl != nullptr, slot->EI_SetTime != nullptr,
+                         slot->EI_MakeMove != nullptr, slot->EI_Think != nullptr})
+        EXPECT_TRUE(present);
+}
+
+// ---- Call orders of the engine-host table ----------------------------------------------------
+
+// A scenario is a list of steps, each one call (or call pattern) of the host:
+//   new                 EI_NewGame (initial position)
+//   setup:<position>    EI_SetupBoard
+//   tc                  EI_SetTimeControl(1, 0)
+//   time / time0        EI_SetTime(short, short) / EI_SetTime(0, 0)
+//   think               the think worker; the move is checked and played
+//   user                a random legal move of the other side: EI_MakeMove
+//   ponder              the ponder worker
+//   hit                 EI_SetTime, then a random user move on the ponder-hit
+//                       worker; the engine's answer is checked and played
+//   wait                the user thinks for a while (50 ms)
+//   analyse             the analysis worker for a moment, then the host's stop
+//   analysing           the analysis worker left running
+//   long-think          EI_SetTime(10 minutes) and the think worker, left running
+//   unload              UnloadEngines (stops whatever runs)
+struct Scenario {
+    const char* name;
+    const char* steps;
+};
+
+// Rank 8 first, four dark squares a rank.
+const char kMiddle[] = "bbbb" "bbbb" "b.bb" ".b.." "..w." "w.ww" "wwww" "wwww" "w";
+const char kKings[] = "...." "B..." "...b" "...." "..W." "...." ".w.." "...." "w";
+
+const Scenario kScenarios[] = {
+    {"EngineOpensAGame", "new tc time think user time think user time think user time think"},
+    {"UserOpensAGame", "new tc time user think user time think user time think"},
+    {"GameFromASetUpPosition", "setup:MIDDLE tc time think user time think user time think"},
+    {"KingsOnTheBoard", "setup:KINGS tc time think user time think user time think user time think"},
+    {"MatchOrderWithoutNewGame", "setup:INITIAL tc time think user time think setup:MIDDLE tc time think"},
+    {"SecondGameAfterAFirst", "new tc time think user time think new tc time think user time think"},
+    {"NoTimeLeft", "new tc time0 think user time0 think user time0 think"},
+    {"PonderingThroughAGame", "new tc time think ponder hit ponder wait hit ponder hit ponder wait hit"},
+    {"PonderingWhenTheUserOpens", "new tc time ponder hit ponder hit"},
+    {"PonderingSwitchedOff", "new tc time think ponder hit user time think"},
+    {"AnalysisStepsThenPlay", "setup:INITIAL analyse user analyse user analyse setup:MIDDLE analyse time think"},
+    {"AnalysisAfterAGame", "new tc time think user time think analyse user analyse time think"},
+    {"UnloadWhileThinking", "new tc long-think unload"},
+    {"UnloadWhilePondering", "new tc time think ponder unload"},
+    {"UnloadWhileAnalysing", "setup:INITIAL analysing unload"},
+};
+
+class CallOrders : public EngineContract, public ::testing::WithParamInterface<Scenario> {};
+
+std::string Expand(const std::string& position) {
+    if (position == "INITIAL") return INITIAL_POSITION_STRING;
+    if (position == "MIDDLE") return kMiddle;
+    if (position == "KINGS") return kKings;
+    return position;
+}
+
+TEST_P(CallOrders, EveryMoveIsLegal) {
+    const Scenario& scenario = GetParam();
+    std::vector<std::string> steps;
+    {
+        std::istringstream in(scenario.steps);
+        std::string step;
+        while (in >> step) steps.push_back(step);
+    }
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    for (const std::string& step : steps) {
+        if ((step == "ponder" || step == "hit") && !EngineCanPonder(slot))
+            GTEST_SKIP() << slot->name << " does not ponder";
+        if ((step == "analyse" || step == "analysing") && !EngineCanAnalyse(slot))
+            GTEST_SKIP() << slot->name << " does not analyse";
+    }
+    WhiteSlot = slot;
+    std::mt19937 rng(7);
+    std::string position = INITIAL_POSITION_STRING;
+    auto userMove = [&]() -> std::string {
+        const std::vector<referee::LegalMove> moves = referee::Moves(rules_, position);
+        if (moves.empty()) return "";
+        const referee::LegalMove& m = moves[rng() % moves.size()];
+        position = m.after;
+        return m.text;
+    };
+    int played = 0;
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step + " in " + position);
+        if (step == "new") {
+            VsEngineMode = true;
+            slot->EI_NewGame();
+            position = INITIAL_POSITION_STRING;
+        } else if (step.rfind("setup:", 0) == 0) {
+            position = Expand(step.substr(6));
+            slot->EI_SetupBoard(position.c_str());
+        } else if (step == "tc") {
+            slot->EI_SetTimeControl(1, 0);
+        } else if (step == "time") {
+            slot->EI_SetTime(kRemainingMs, kRemainingMs);
+        } else if (step == "time0") {
+            slot->EI_SetTime(0, 0);
+        } else if (step == "think") {
+            VsEngineMode = true;
+            ASSERT_TRUE(StartThink(slot));
+            ExpectLegal(position, NextMove(slot));
+            ++played;
+        } else if (step == "user") {
+            const std::string move = userMove();
+            if (move.empty()) break;
+            slot->EI_MakeMove(move.c_str());
+        } else if (step == "ponder") {
+            VsEngineMode = true;
+            ASSERT_TRUE(StartPonder(slot));
+        } else if (step == "hit") {
+            const std::string move = userMove();
+            if (move.empty()) break;
+            slot->EI_SetTime(kRemainingMs, kRemainingMs);
+            ASSERT_TRUE(StartPonderHit(slot, move.c_str()));
+            ExpectLegal(position, NextMove(slot));
+            ++played;
+        } else if (step == "wait") {
+            plat::Sleep(50);
+        } else if (step == "analyse" || step == "analysing") {
+            AnalysisMode = true;
+            ASSERT_TRUE(StartAnalyse(slot));
+            if (step == "analyse") {
+                plat::Sleep(20);
+                StopEngineThink(slot);
+                AnalysisMode = false;
+            }
+        } else if (step == "long-think") {
+            VsEngineMode = true;
+            slot->EI_SetTime(600000, 600000);
+            ASSERT_TRUE(StartThink(slot));
+            plat::Sleep(50);
+        } else if (step == "unload") {
+            UnloadEngines();
+            ClearHostMessages();
+            slot = nullptr;
+        } else {
+            FAIL() << "unknown step " << step;
+        }
+        if (HasFatalFailure()) return;
+    }
+    if (slot) {
+        EXPECT_GT(played, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, CallOrders, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+
+// Two instances of the engine play a match game through the host: each
+// slot has its own instance; the one to move gets EI_SetTime and the think
+// worker, the other the move through EI_MakeMove.
+TEST_F(EngineContract, TwoInstancesPlayAMatchGame) {
+    EngineSlot* first = Load();
+    EngineSlot* second = Load();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->module, second->module) << "each slot has its own instance";
+    WhiteSlot = first;
+    BlackSlot = second;
+    MatchMode = true;
+    std::string position = INITIAL_POSITION_STRING;
+    for (EngineSlot* s : {first, second}) {
+        s->EI_SetupBoard(position.c_str());
+        s->EI_SetTimeControl(1, 0);
+    }
+    for (int ply = 0; ply < 30 && !referee::Moves(rules_, position).empty(); ++ply) {
+        EngineSlot* mover = ply % 2 == 0 ? first : second;
+        EngineSlot* other = ply % 2 == 0 ? second : first;
+        mover->EI_SetTime(kRemainingMs, kRemainingMs);
+        ASSERT_TRUE(StartThink(mover));
+        std::string move = NextMove(mover);
+        ASSERT_NE(move, "(null)") << position;
+        // The other engine gets the canonical text, as the host hands it on.
+        const std::vector<referee::LegalMove> named = referee::Matching(rules_, position, move);
+        ASSERT_NO_FATAL_FAILURE(ExpectLegal(position, move));
+        other->EI_MakeMove(named[0].text.c_str());
+    }
+}
+
+// ---- Stops -------------------------------------------------------------------------------------
+
+// A stop that reaches the engine before its worker has started still ends
+// the search; a stopped think plays a legal move of the position or nothing.
+TEST_F(EngineContract, StopBeforeTheWorkerStarts) {
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    if (!slot->EI_Stop) GTEST_SKIP() << slot->name << " exports no EI_Stop";
+    WhiteSlot = slot;
+    if (EngineCanAnalyse(slot)) {
+        AnalysisMode = true;
+        for (int round = 0; round < 3; ++round) {
+            slot->EI_SetupBoard(INITIAL_POSITION_STRING);
+            slot->EI_Stop();
+            ASSERT_TRUE(StartAnalyse(slot));
+            ASSERT_TRUE(plat::WaitForThread(slot->think.handle, kMoveWaitMs)) << "the stop was lost";
+            StopEngineThink(slot);
+        }
+        AnalysisMode = false;
+    }
+    if (EngineCanPonder(slot)) {
+        slot->EI_SetupBoard(INITIAL_POSITION_STRING);
+        slot->EI_Stop();
+        ASSERT_TRUE(StartPonder(slot));
+        ASSERT_TRUE(plat::WaitForThread(slot->ponder.handle, kMoveWaitMs)) << "the stop was lost";
+    }
+    std::string position = INITIAL_POSITION_STRING;
+    slot->EI_SetupBoard(position.c_str());
+    slot->EI_SetTimeControl(10, 0);
+    slot->EI_SetTime(600000, 600000);
+    slot->EI_Stop();
+    VsEngineMode = true;
+    ASSERT_TRUE(StartThink(slot));
+    ASSERT_TRUE(plat::WaitForThread(slot->think.handle, kMoveWaitMs)) << "the stop was lost";
+    const std::string move = NextMove(slot);
+    if (move != "(null)") ExpectLegal(position, move);
+}
+
+// Many short analyses, each stopped by the host at a different moment; the
+// engine then still plays from the position it was given.
+TEST_F(EngineContract, AThousandAnalysisStartsAndStops) {
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    if (!EngineCanAnalyse(slot)) GTEST_SKIP() << slot->name << " does not analyse";
+    WhiteSlot = slot;
+    AnalysisMode = true;
+    const std::string position = kMiddle;
+    slot->EI_SetupBoard(position.c_str());
+    std::mt19937 rng(3);
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        ASSERT_TRUE(StartAnalyse(slot));
+        switch (rng() % 4) {
+            case 0: break;                                   // at once
+            case 1: std::this_thread::yield(); break;        // about as the worker starts
+            case 2: plat::Sleep(0); break;
+            default: if (cycle % 20 == 0) plat::Sleep(2); break;  // into the search
+        }
+        StopEngineThink(slot);
+    }
+    AnalysisMode = false;
+    VsEngineMode = true;
+    slot->EI_SetTime(kRemainingMs, kRemainingMs);
+    ASSERT_TRUE(StartThink(slot));
+    std::string p = position;
+    ExpectLegal(p, NextMove(slot));
+}
+
+// ---- Loading and unloading -----------------------------------------------------------------
+
+// Fifty games of one move, each with the engine loaded afresh: the library
+// is really unloaded each time and the process does not grow.
+TEST_F(EngineContract, FiftyLoadsAndUnloads) {
+    const std::string mapped = tree_->Root() + "/Engines/" + CONTRACT_FILE;
+    long warm = 0;
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        EngineSlot* slot = Load();
+        ASSERT_NE(slot, nullptr);
+        WhiteSlot = slot;
+        VsEngineMode = true;
+        slot->EI_NewGame();
+        slot->EI_SetTimeControl(1, 0);
+        slot->EI_SetTime(kRemainingMs / 4, kRemainingMs / 4);
+        ASSERT_TRUE(StartThink(slot));
+        std::string position = INITIAL_POSITION_STRING;
+        ExpectLegal(position, NextMove(slot));
+        UnloadEngines();
+        ClearHostMessages();
+        ASSERT_FALSE(Mapped(mapped)) << "the library stays mapped after its unloading";
+        if (cycle == 9) warm = ResidentBytes();
+    }
+    if (!kSanitized) {
+        // Leak detection covers this under the sanitizers, whose allocators
+        // keep freed memory for a while.
+        const long grown = ResidentBytes() - warm;
+        EXPECT_LT(grown, 32L << 20) << "the process grew by " << (grown >> 20) << " MB over 40 loads";
+    }
+}
+
+// ---- No legal move ---------------------------------------------------------------------------
+
+// White's man on a1 is blocked by black men on b2 and c3 (and cannot take
+// b2); black's man on h8 is blocked by white men on g7 and f6 in the same
+// way. White to move in the first, black in the second.
+std::string Position(const std::vector<std::pair<std::string, char>>& pieces, char side) {
+    std::string text(32, '.');
+    for (const auto& [square, piece] : pieces) {
+        int col = square[0] - 'a', row = '8' - square[1];
+        text[row * 4 + col / 2] = piece;
+    }
+    return text + side;
+}
+
+TEST_F(EngineContract, NullWhenTheSideToMoveHasNoMove) {
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    WhiteSlot = slot;
+    VsEngineMode = true;
+    const std::string whiteStuck = Position({{"a1", 'w'}, {"b2", 'b'}, {"c3", 'b'}, {"e7", 'b'}}, 'w');
+    const std::string blackStuck = Position({{"h8", 'b'}, {"g7", 'w'}, {"f6", 'w'}, {"c1", 'w'}}, 'b');
+    for (const std::string& position : {whiteStuck, blackStuck}) {
+        SCOPED_TRACE(position);
+        ASSERT_TRUE(referee::Moves(rules_, position).empty());
+        slot->EI_SetupBoard(position.c_str());
+        slot->EI_SetTimeControl(1, 0);
+        slot->EI_SetTime(kRemainingMs, kRemainingMs);
+        ASSERT_TRUE(StartThink(slot));
+        EXPECT_EQ(NextMove(slot), "(null)");
+    }
+    // The user's move leaves the engine (black) without a move: EI_MakeMove
+    // then EI_Think, and EI_PonderHit, both answer null.
+    const std::string before = Position({{"h8", 'b'}, {"g7", 'w'}, {"f6", 'w'}, {"c1", 'w'}}, 'w');
+    ASSERT_EQ(referee::After(rules_, before, "c1d2"), Position({{"h8", 'b'}, {"g7", 'w'}, {"f6", 'w'}, {"d2", 'w'}}, 'b'));
+    slot->EI_SetupBoard(before.c_str());
+    slot->EI_SetTime(kRemainingMs, kRemainingMs);
+    slot->EI_MakeMove("c1d2");
+    ASSERT_TRUE(StartThink(slot));
+    EXPECT_EQ(NextMove(slot), "(null)");
+    if (slot->EI_PonderHit) {
+        slot->EI_SetupBoard(before.c_str());
+        slot->EI_SetTime(kRemainingMs, kRemainingMs);
+        ASSERT_TRUE(StartPonderHit(slot, "c1d2"));
+        EXPECT_EQ(NextMove(slot), "(null)");
+    }
+}
+
+// ---- Out of step -----------------------------------------------------------------------------
+
+// After an opponent move the engine cannot match, it neither searches nor
+// plays on a board that differs from the host's: EI_Think and EI_PonderHit
+// answer null until the next EI_NewGame or EI_SetupBoard. The engine may
+// show a "move not found" box for the move.
+struct OutOfStepCase {
+    const char* name;
+    std::string text;
+    bool recoverBySetup;
+};
+
+class OutOfStep : public EngineContract, public ::testing::WithParamInterface<OutOfStepCase> {};
+
+TEST_P(OutOfStep, NoMoveUntilTheNextSetUp) {
+    const OutOfStepCase& c = GetParam();
+    boxesAllowed_ = true;
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    WhiteSlot = slot;
+    VsEngineMode = true;
+    slot->EI_NewGame();
+    slot->EI_SetTimeControl(1, 0);
+    // The engine plays Black: White's move does not exist.
+    slot->EI_SetTime(kRemainingMs, kRemainingMs);
+    slot->EI_MakeMove(c.text.c_str());
+    ASSERT_TRUE(StartThink(slot));
+    EXPECT_EQ(NextMove(slot), "(null)") << "played on after " << c.text;
+    slot->EI_SetTime(kRemainingMs, kRemainingMs);
+    ASSERT_TRUE(StartThink(slot));
+    EXPECT_EQ(NextMove(slot), "(null)") << "a second think played on";
+    if (slot->EI_PonderHit) {
+        slot->EI_SetTime(kRemainingMs, kRemainingMs);
+        ASSERT_TRUE(StartPonderHit(slot, "c3d4"));
+        EXPECT_EQ(NextMove(slot), "(null)") << "EI_PonderHit played on";
+    }
+    // A move that would be legal on the engine's stale board changes nothing.
+    slot->EI_SetTime(kRemainingMs, kRemainingMs);
+    slot->EI_MakeMove("c3d4");
+    ASSERT_TRUE(StartThink(slot));
+    EXPECT_EQ(NextMove(slot), "(null)") << "played on after a later move";
+    for (const plat::MessageBoxRecord& box : boxes_.Boxes())
+        EXPECT_TRUE(strcasestr(box.text.c_str(), "move not found") || box.caption == "Move list")
+            << box.caption << ": " << box.text;
+    // Back in step.
+    std::string position = INITIAL_POSITION_STRING;
+    if (c.recoverBySetup) {
+        slot->EI_SetupBoard(position.c_str());
+    } else {
+        slot->EI_NewGame();
+    }
+    slot->EI_SetTime(kRemainingMs, kRemainingMs);
+    ASSERT_TRUE(StartThink(slot));
+    ExpectLegal(position, NextMove(slot));
+}
+
+const OutOfStepCase kOutOfStepCases[] = {
+    {"NoSuchSquares_NewGame", "a1h8", false},
+    {"NoSuchSquares_SetUp", "a1h8", true},
+    {"BlacksMoveWhenWhiteIsToMove", "f6e5", true},
+    {"EmptyText", "", false},
+    {"CaptureThatIsNot", "c3:d4:e5", true},
+    {"OverlongText", std::string(300, 'c'), true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Host, OutOfStep, ::testing::ValuesIn(kOutOfStepCases),
+                         [](const ::testing::TestParamInfo<OutOfStepCase>& info) { return info.param.name; });
+
+}  // namespace

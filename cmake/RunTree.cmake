@@ -93,10 +93,16 @@ function(vorantex_gtest target)
   if(ARG_LABELS)
     list(GET ARG_LABELS 0 first_label)
   endif()
+  # The long cases start first, so that the short ones fill the other
+  # cores around them instead of one long case running alone at the end.
+  set(cost 0)
+  if("heavy" IN_LIST ARG_LABELS)
+    set(cost 1000)
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${first_label}")
+    PROPERTIES LABELS "${first_label}" COST ${cost})
   # A list cannot travel through gtest_discover_tests' PROPERTIES: several
   # labels and the fixtures are set once the cases are known.
   list(LENGTH ARG_LABELS label_count)

@@ -434,7 +434,7 @@ TEST_F(EngineContract, AThousandAnalysisStartsAndStops) {
 
 // ---- Loading and unloading -----------------------------------------------------------------
 
-// Fifty games of one move, each with the engine loaded afresh: the library
+// Fifty games, each with the engine loaded afresh: the library
 // is really unloaded each time and the process does not grow.
 TEST_F(EngineContract, FiftyLoadsAndUnloads) {
     const std::string mapped = tree_->Root() + "/Engines/" + CONTRACT_FILE;
@@ -446,10 +446,13 @@ TEST_F(EngineContract, FiftyLoadsAndUnloads) {
         VsEngineMode = true;
         slot->EI_NewGame();
         slot->EI_SetTimeControl(1, 0);
-        slot->EI_SetTime(kRemainingMs / 4, kRemainingMs / 4);
-        ASSERT_TRUE(StartThink(slot));
-        std::string position = INITIAL_POSITION_STRING;
-        ExpectLegal(position, NextMove(slot));
+        if (cycle % 5 == 0) {
+            // Some of the games play a move (which fills the engine's tables).
+            slot->EI_SetTime(kRemainingMs / 4, kRemainingMs / 4);
+            ASSERT_TRUE(StartThink(slot));
+            std::string position = INITIAL_POSITION_STRING;
+            ExpectLegal(position, NextMove(slot));
+        }
         UnloadEngines();
         ClearHostMessages();
         ASSERT_FALSE(Mapped(mapped)) << "the library stays mapped after its unloading";

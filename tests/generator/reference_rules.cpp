@@ -271,8 +271,108 @@ void EnumerateSplit(const std::array<int, 4>& k, std::vector<uint32_t>* keys) {
 
 }  // namespace
 
-Solver::Solver(Rules rules, int maxPieces) : rules_(rules), maxPieces_(maxPieces), values_(maxPieces + 1) {
+Solver::Solver(Rules rules, int maxPieces, bool withPlies)
+    : rules_(rules), maxPieces_(maxPieces), values_(maxPieces + 1), withPlies_(withPlies) {
     for (int n = 2; n <= maxPieces; ++n) values_[n].assign((size_t(1) << (7 * n)) / 4, 0xFF);
+    if (withPlies) {
+        if (maxPieces > 3) throw std::invalid_argument("reference: plies kept up to three pieces");
+        plies_.resize(maxPieces + 1);
+        for (int n = 2; n <= maxPieces; ++n) plies_[n].assign(size_t(1) << (7 * n), 0);
+    }
+}
+
+int Solver::PliesOf(const Position& p) const {
+    const int n = PieceCount(p);
+    if (!withPlies_ || n < 2 || n > maxPieces_) throw std::out_of_range("piece count");
+    return plies_[n][KeyOf(p)];
+}
+
+// Plies to the end for one class whose values are known: positions are
+// finished in increasing order of their plies (a bucket queue), a win at one
+// more than its quickest lost successor, a loss at one more than its slowest
+// won successor once all of them are finished.
+void Solver::SolvePlies(int n, const std::vector<uint32_t>& keys, const std::vector<std::array<int, 4>>& splits) {
+    const size_t count = keys.size();
+    auto idOf = [&](uint32_t key) {
+        return static_cast<uint32_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
+    };
+    auto inClass = [&](const std::array<int, 4>& k) {
+        return std::find(splits.begin(), splits.end(), k) != splits.end();
+    };
+    constexpr int kOpen = 1 << 30;
+    std::vector<uint8_t> value(count), done(count, 0);
+    std::vector<int> tentative(count, kOpen), slowest(count, 0), left(count, 0);
+    std::vector<uint32_t> edgeStart(count + 1, 0), edges;
+    std::vector<std::vector<uint32_t>> buckets;
+    auto push = [&](uint32_t id, int d) {
+        if (buckets.size() <= static_cast<size_t>(d)) buckets.resize(d + 1);
+        buckets[d].push_back(id);
+    };
+    for (size_t id = 0; id < count; ++id) {
+        edgeStart[id] = static_cast<uint32_t>(edges.size());
+        value[id] = Stored(n, keys[id]);
+        if (value[id] != Win && value[id] != Loss) continue;
+        int quickest = kOpen;
+        for (const Position& s : Successors(PositionOfKey(keys[id], n), rules_)) {
+            const Position f = Flip(s);
+            const std::array<int, 4> k = KindCounts(f);
+            Value v;
+            int plies = 0;
+            if (k[0] + k[2] == 0) {
+                v = rules_.giveAway ? Win : Loss;
+            } else if (PieceCount(f) == n && inClass(k)) {
+                edges.push_back(idOf(KeyOf(f)));
+                continue;
+            } else {
+                v = Stored(PieceCount(f), KeyOf(f));
+                plies = plies_[PieceCount(f)][KeyOf(f)];
+            }
+            if (v == Loss) quickest = std::min(quickest, plies + 1);
+            if (v == Win) slowest[id] = std::max(slowest[id], plies + 1);
+        }
+        if (value[id] == Win) {
+            tentative[id] = quickest;
+            if (quickest < kOpen) push(static_cast<uint32_t>(id), quickest);
+        } else {
+            left[id] = static_cast<int>(edges.size() - edgeStart[id]);
+            if (left[id] == 0) {
+                tentative[id] = slowest[id];
+                push(static_cast<uint32_t>(id), slowest[id]);
+            }
+        }
+    }
+    edgeStart[count] = static_cast<uint32_t>(edges.size());
+    std::vector<uint32_t> predStart(count + 1, 0), preds(edges.size());
+    for (uint32_t e : edges) ++predStart[e + 1];
+    for (size_t i = 0; i < count; ++i) predStart[i + 1] += predStart[i];
+    std::vector<uint32_t> fill(predStart.begin(), predStart.end() - 1);
+    for (size_t id = 0; id < count; ++id)
+        for (uint32_t e = edgeStart[id]; e < edgeStart[id + 1]; ++e) preds[fill[edges[e]]++] = static_cast<uint32_t>(id);
+
+    for (size_t d = 0; d < buckets.size(); ++d) {
+        for (size_t k = 0; k < buckets[d].size(); ++k) {
+            const uint32_t id = buckets[d][k];
+            if (done[id] || tentative[id] != static_cast<int>(d)) continue;
+            done[id] = 1;
+            plies_[n][keys[id]] = static_cast<uint16_t>(d);
+            for (uint32_t e = predStart[id]; e < predStart[id + 1]; ++e) {
+                const uint32_t p = preds[e];
+                if (done[p]) continue;
+                if (value[p] == Win && value[id] == Loss && static_cast<int>(d) + 1 < tentative[p]) {
+                    tentative[p] = static_cast<int>(d) + 1;
+                    push(p, tentative[p]);
+                } else if (value[p] == Loss && value[id] == Win) {
+                    slowest[p] = std::max(slowest[p], static_cast<int>(d) + 1);
+                    if (--left[p] == 0) {
+                        tentative[p] = slowest[p];
+                        push(p, slowest[p]);
+                    }
+                }
+            }
+        }
+    }
+    for (size_t id = 0; id < count; ++id)
+        if ((value[id] == Win || value[id] == Loss) && !done[id]) throw std::logic_error("reference: plies not found");
 }
 
 void Solver::Store(int n, uint32_t key, Value v) {
@@ -396,6 +496,7 @@ void Solver::SolveClass(int n, const std::vector<std::array<int, 4>>& splits) {
         }
     }
     for (size_t id = 0; id < count; ++id) Store(n, keys[id], value[id] == Unknown ? Draw : Value(value[id]));
+    if (withPlies_) SolvePlies(n, keys, splits);
 }
 
 }  // namespace ref

@@ -54,18 +54,26 @@ enum Value { Draw = 0, Win = 1, Loss = 2, Unknown = 3 };
 // white to move.
 class Solver {
 public:
-    Solver(Rules rules, int maxPieces);
+    // withPlies: also keep, for every position (at most three pieces), the
+    // number of plies to the end of the game under best play: a win as soon
+    // as possible, a loss as late as possible (0 for a draw and for a side
+    // without moves).
+    Solver(Rules rules, int maxPieces, bool withPlies = false);
     void Solve();
     Value ValueOf(const Position& p) const;
+    int PliesOf(const Position& p) const;
 
 private:
     void SolveClass(int n, const std::vector<std::array<int, 4>>& splits);
+    void SolvePlies(int n, const std::vector<uint32_t>& keys, const std::vector<std::array<int, 4>>& splits);
     void Store(int n, uint32_t key, Value v);
     Value Stored(int n, uint32_t key) const;
 
     Rules rules_;
     int maxPieces_;
     std::vector<std::vector<uint8_t>> values_;  // per piece count, 2 bits per key
+    bool withPlies_;
+    std::vector<std::vector<uint16_t>> plies_;  // per piece count, per key
 };
 
 // Counts of the pieces by kind: white kings, black kings, white men, black men.

@@ -86,6 +86,19 @@ inline std::string ToText(const Position& p) {
     return s;
 }
 
+// A position text from pieces given as a piece letter and a square name
+// ("wc3", "Bh8"), with the side to move's letter ('w' or 'b').
+inline std::string PositionText(const std::vector<std::string>& pieces, char side) {
+    std::string text(32, '.');
+    const std::vector<int> dark = DarkSquares();
+    for (const std::string& p : pieces) {
+        const int s = ('8' - p[2]) * 8 + (p[1] - 'a');
+        for (int i = 0; i < 32; ++i)
+            if (dark[static_cast<size_t>(i)] == s) text[static_cast<size_t>(i)] = p[0];
+    }
+    return text + side;
+}
+
 inline std::string SquareText(int s) {
     return std::string(1, static_cast<char>('a' + s % 8)) + static_cast<char>('8' - s / 8);
 }

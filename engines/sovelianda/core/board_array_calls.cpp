@@ -1,0 +1,182 @@
+#include "board_array_calls.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <atomic>
+
+#include "engine_calls.h"
+#include "search.h"
+#include "trans_table.h"
+
+namespace sov {
+
+HostMoveRecord SoveliandaMoveRecord;
+
+namespace {
+
+const char* const kCommandName = "Sovelianda v. 1.01";
+
+// The array square (x, y) a square index 0..31 is read from.
+inline int ArrayX(int index) {
+    const int row = index / 4;
+    const int file = row % 2 == 0 ? 2 * (index % 4) + 1 : 2 * (index % 4);
+    return 7 - file;
+}
+inline int ArrayY(int index) { return index / 4; }
+
+bool ValidArray(int board[8][8], int color) {
+    if (!board || (color != kWhite && color != kBlack)) return false;
+    int whites = 0, blacks = 0;
+    for (int k = 0; k < 32; ++k) {
+        const int v = board[ArrayX(k)][ArrayY(k)];
+        if (v == kWhiteMan || v == kWhiteKing)
+            ++whites;
+        else if (v == kBlackMan || v == kBlackKing)
+            ++blacks;
+        else if (v != kEmpty)
+            return false;
+    }
+    return whites <= 12 && blacks <= 12;
+}
+
+void BoardFromHost(int board[8][8], int color) {
+    ClearBoard();
+    for (int k = 0; k < 32; ++k) Board[IndexToCell(k)] = static_cast<uint8_t>(board[ArrayX(k)][ArrayY(k)]);
+    SetSide(color);
+    SearchPly = 0;
+    BuildPieceSets();
+}
+
+void BoardToHost(int board[8][8]) {
+    for (int k = 0; k < 32; ++k) board[ArrayX(k)][ArrayY(k)] = Board[IndexToCell(k)];
+}
+
+}  // namespace
+
+void SquareToXY(int cell, int32_t xy[2]) {
+    if (!IsPlayable(cell)) {
+        xy[0] = xy[1] = 0;
+        return;
+    }
+    const int index = CellToIndex(cell);
+    xy[0] = ArrayX(index);
+    xy[1] = ArrayY(index);
+}
+
+void FillHostMoveRecord(const CountedMove& m) {
+    HostMoveRecord& r = SoveliandaMoveRecord;
+    const int jumps = m.Captures();
+    r.jumps = jumps;
+    r.newpiece = m.ToCode();
+    r.oldpiece = m.FromCode();
+    SquareToXY(m.FromCell(), r.from);
+    SquareToXY(m.ToCell(), r.to);
+    for (int i = 1; i <= jumps && i <= kMaxCaptures; ++i) {
+        SquareToXY(m.captured[i - 1] & 0xFF, r.del[i - 1]);
+        r.delpiece[i - 1] = m.captured[i - 1] >> 8;
+        // path holds entries 0..11: the landing after a twelfth capture is
+        // the destination, which `to` already holds.
+        if (i < 12) SquareToXY(m.landing[i - 1], r.path[i]);
+    }
+    if (jumps == 0) SquareToXY(m.ToCell(), r.path[1]);
+}
+
+int getmove(int board[8][8], int color, double maxtime, char* str, int* playnow, int, int, HostMoveRecord* move) {
+    if (!ValidArray(board, color) || isnan(maxtime)) return 0;
+    double limit = floor(maxtime * 1000.0);
+    if (limit < 1) limit = 1;
+    if (limit > 86400000.0) limit = 86400000.0;
+
+    static std::atomic<int> neverStop{0};
+    if (playnow)
+        SetStopFlag(playnow);
+    else
+        SetStopFlag(&neverStop);
+    BoardFromHost(board, color);
+    if (!TransTable) AllocateHashTable();
+    char report[kBoardArrayTextSize];
+    const int score = IterativeDeepening(limit, str ? str : report, kBoardArrayTextSize);
+    SetStopFlag(&SoveliandaStopFlag);  // the caller's flag is not kept past the call
+    if (!BestMoveValid) return 2;  // no move: the array stays as it was
+    MakeMove(BestMove);
+    SearchPly = 0;
+    BoardToHost(board);
+    FillHostMoveRecord(BestMove);
+    if (move) *move = SoveliandaMoveRecord;
+    if (score >= kDecided) return 1;
+    if (score <= -kDecided) return 2;
+    return 3;
+}
+
+int islegal(int board[8][8], int color, int from, int to, HostMoveRecord* move) {
+    if (!ValidArray(board, color)) return 0;
+    BoardFromHost(board, color);
+    MoveList moves;
+    int captures = 0;
+    const int n = GenerateMoves(moves, captures);
+    if (n == 0) return 0;
+    for (const CountedMove& m : moves) {
+        if (SquareNumbers[m.FromCell()] == from && SquareNumbers[m.ToCell()] == to) {
+            BestMove = m;
+            BestMoveValid = true;
+            FillHostMoveRecord(m);
+            if (move) *move = SoveliandaMoveRecord;
+            return 1;
+        }
+    }
+    if (move) *move = SoveliandaMoveRecord;
+    return 0;
+}
+
+int enginecommand(const char* command, char* reply) {
+    if (!command || !reply) return 0;
+    char w1[kCommandWordSize] = "", w2[kCommandWordSize] = "", w3[kCommandWordSize] = "";
+    sscanf(command, "%255s %255s %255s", w1, w2, w3);
+    auto say = [reply](const char* text) { snprintf(reply, kBoardArrayTextSize, "%s", text); };
+    if (strcmp(w1, "name") == 0) {
+        say(kCommandName);
+        return 1;
+    }
+    if (strcmp(w1, "about") == 0) {
+        say("\n Sovelianda v. 1.01\n Written for the Vorantex suite\n Engine which plays Russian checkers\n 2006\n"
+            " No contact address\n");
+        return 1;
+    }
+    if (strcmp(w1, "help") == 0) {
+        say("missing.htm");
+        return 1;
+    }
+    if (strcmp(w1, "set") == 0 && strcmp(w2, "hashsize") == 0) {
+        char* end = nullptr;
+        const long long n = strtoll(w3, &end, 10);
+        if (end == w3 || n == 0) return 0;  // no number, or 0: the size stays
+        HashSizeMB = ClampHashSize(n, HashSizeMB);
+        AllocateHashTable();
+        char text[kBoardArrayTextSize];
+        snprintf(text, sizeof text, " hash size set on %d", static_cast<int>(HashSizeMB));
+        say(text);
+        return 1;
+    }
+    if (strcmp(w1, "get") == 0 && strcmp(w2, "hashsize") == 0) {
+        AllocateHashTable();
+        char text[kBoardArrayTextSize];
+        snprintf(text, sizeof text, "hash size on %d count %d", static_cast<int>(HashSizeMB),
+                 static_cast<int>(TableMask));
+        say(text);
+        return 1;
+    }
+    if (strcmp(w1, "get") == 0 && strcmp(w2, "protocolversion") == 0) {
+        say("2");
+        return 1;
+    }
+    if (strcmp(w1, "get") == 0 && strcmp(w2, "gametype") == 0) {
+        say("25");
+        return 1;
+    }
+    return 0;  // "set book", "get book" and anything else: reply untouched
+}
+
+}  // namespace sov

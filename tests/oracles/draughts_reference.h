@@ -277,4 +277,27 @@ inline uint64_t Perft(const Position& p, int depth, Rules rules = Rules::Russian
     return total;
 }
 
+
+// Material from the side to move's view: a man 1, a king 3.
+inline int Material(const Position& p) {
+    int v = 0;
+    for (char c : p.sq) {
+        const int worth = (c == 'W' || c == 'B') ? 3 : (c == 'w' || c == 'b') ? 1 : 0;
+        const bool white = c == 'w' || c == 'W';
+        if (worth) v += (white == p.whiteToMove) ? worth : -worth;
+    }
+    return v;
+}
+
+// Plain minimax of material `depth` plies deep (a side without a move has
+// lost: -100), from the side to move's view.
+inline int MaterialMinimax(const Position& p, int depth) {
+    const std::vector<Move> moves = Generator(p).LegalMoves();
+    if (moves.empty()) return -100;
+    if (depth == 0) return Material(p);
+    int best = -1000;
+    for (const Move& m : moves) best = std::max(best, -MaterialMinimax(Apply(p, m), depth - 1));
+    return best;
+}
+
 }  // namespace rref

@@ -1,0 +1,252 @@
+// The evaluation's edge cases and hand-computed fixtures; the table's
+// sizing, keys, probe and store.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "evaluate.h"
+#include "table.h"
+#include "tradox_test_support.h"
+
+using namespace tradox;
+using namespace tradoxtest;
+
+namespace {
+
+std::string Pos(const std::map<std::string, char>& pieces, char side) {
+    std::string s(32, '.');
+    for (const auto& [square, piece] : pieces) s[StringIndexOfCell(CellOfSquareName(square.c_str()))] = piece;
+    return s + side;
+}
+
+struct Evaluated {
+    int full, material;
+};
+
+Evaluated EvaluateText(const std::string& text, int alpha = -32000, int beta = 32000, bool noLazy = true,
+                       int ply = 0) {
+    int side;
+    Board b = BoardOf(text, side);
+    BuildPieceLists(b);
+    gSearchPly = ply;
+    Evaluated e{Evaluate(b, side, alpha, beta, noLazy), EvaluateMaterial(b, side)};
+    gSearchPly = 0;
+    return e;
+}
+
+TEST(TradoxEvaluate, EdgeCases) {
+    struct Case {
+        const char* what;
+        std::string position;
+        int ply;
+        int full, material;
+    } cases[] = {
+        {"no black piece, white to move: won, later wins lower", Pos({{"c3", 'w'}}, 'w'), 3, 9997, 9997},
+        {"no black piece, black to move: lost", Pos({{"c3", 'w'}}, 'b'), 3, -9997, -9997},
+        {"no white piece, white to move: lost", Pos({{"c3", 'B'}}, 'w'), 5, -9995, -9995},
+        {"three kings against a lone king holding the long diagonal",
+         Pos({{"a3", 'W'}, {"b4", 'W'}, {"a5", 'W'}, {"d4", 'B'}}, 'w'), 0, 0, 0},
+        {"the same, black to move", Pos({{"a3", 'W'}, {"b4", 'W'}, {"a5", 'W'}, {"d4", 'B'}}, 'b'), 0, 0, 0},
+        {"a king of the side behind against fewer than its kings + 2 pieces",
+         Pos({{"e1", 'W'}, {"c3", 'w'}, {"b8", 'B'}}, 'b'), 0, 0, 0},
+        {"equal men in the middle game: tempo 2 to the side to move",
+         Pos({{"a7", 'b'}, {"b8", 'b'}, {"d8", 'b'}, {"f8", 'b'}, {"h8", 'b'},
+              {"a1", 'w'}, {"c1", 'w'}, {"e1", 'w'}, {"g1", 'w'}, {"h2", 'w'}}, 'w'),
+         0, 2, 2},
+    };
+    for (const Case& c : cases) {
+        const Evaluated e = EvaluateText(c.position, -32000, 32000, true, c.ply);
+        EXPECT_EQ(e.full, c.full) << c.what;
+        EXPECT_EQ(e.material, c.material) << c.what;
+    }
+}
+
+TEST(TradoxEvaluate, EndingTempoIsOneAndTablesApply) {
+    // White man c3, black man f6: both on the long diagonal (no king rule);
+    // men tables +4 and -4, parity sums -2 and +2 cancel their terms; the
+    // parity-set count is odd for either side to move, v = (48 - 4) / 6 = 7.
+    const std::string white = Pos({{"c3", 'w'}, {"f6", 'b'}}, 'w');
+    const std::string black = Pos({{"c3", 'w'}, {"f6", 'b'}}, 'b');
+    EXPECT_EQ(EvaluateText(white).full, 8);
+    EXPECT_EQ(EvaluateText(black).full, 8);
+    EXPECT_EQ(EvaluateText(white).material, 1);  // the ending's tempo
+}
+
+TEST(TradoxEvaluate, MiddleGameFixture) {
+    // Black men c5, d6, e7, b6, a7; White men a1, c1, e1, g1, d2 (phase 1):
+    // back ranks 1 - 7 = -6; flanks: no black man right -10, black left/right
+    // differ by 3: -6; corner h8-g7 empty, f8 empty: +3; c5 group +1 +1 +1;
+    // d6 with e7 and f8 empty: 0; a7 edge -1; white column parity |-4| - 2 =
+    // +2: X = -15.
+    const std::string text =
+        Pos({{"c5", 'b'}, {"d6", 'b'}, {"e7", 'b'}, {"b6", 'b'}, {"a7", 'b'},
+             {"a1", 'w'}, {"c1", 'w'}, {"e1", 'w'}, {"g1", 'w'}, {"d2", 'w'}}, 'b');
+    EXPECT_EQ(EvaluateText(text).full, -15 + 2);
+    std::string whiteToMove = text;
+    whiteToMove[32] = 'w';
+    EXPECT_EQ(EvaluateText(whiteToMove).full, 2 + 15);
+}
+
+TEST(TradoxEvaluate, MiddleGamePatternFixtures) {
+    struct Case {
+        const char* what;
+        std::map<std::string, char> pieces;
+        int blackToMove, whiteToMove;
+    } cases[] = {
+        // Back ranks 7 - 1 = +6; flanks: no white man on the left +10, white
+        // flanks differ by 3 +6; a1-b2 empty with c1 empty -3; f4-g3-h2 -2
+        // and e3-d2 -1; e3 without f2 -1 and d2 with c1 empty +1; a7 -1,
+        // h2 occupied +1; column parities 0: X = 16.
+        {"white patterns 7 and 8",
+         {{"f4", 'w'}, {"g3", 'w'}, {"h2", 'w'}, {"e3", 'w'}, {"d2", 'w'},
+          {"h8", 'b'}, {"f8", 'b'}, {"d8", 'b'}, {"b8", 'b'}, {"a7", 'b'}},
+         18, -14},
+        // Back ranks 0 - 2; all white men on the flanks +4; h8-g7 empty +3;
+        // e5 +1, d6 without c7 -1; d6 without e7 +1; f4 man with g3, e3, c1
+        // empty +2 and e5-d6 +1; c3-d4-e5 +3; white h4 +1, a3 +1; d4 with e5
+        // and f6 empty 0; parities: white |-4| - 2, black 2 - |-4|: X = 14.
+        {"black patterns 3 to 6 and 14",
+         {{"f4", 'b'}, {"e5", 'b'}, {"d6", 'b'}, {"c3", 'b'}, {"d4", 'b'},
+          {"a1", 'w'}, {"g1", 'w'}, {"a3", 'w'}, {"h4", 'w'}, {"b2", 'w'}},
+         16, -12},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EvaluateText(Pos(c.pieces, 'b')).full, c.blackToMove) << c.what;
+        EXPECT_EQ(EvaluateText(Pos(c.pieces, 'w')).full, c.whiteToMove) << c.what;
+    }
+}
+
+TEST(TradoxEvaluate, LazyExitReturnsMaterialOnly) {
+    // Six black men against five white men: h = 100 + 100 * 200 / 1100 = 118;
+    // with the positional terms (h2 occupied +1) and tempo it is 121.
+    const std::string black = Pos({{"b8", 'b'}, {"d8", 'b'}, {"f8", 'b'}, {"h8", 'b'}, {"c7", 'b'}, {"b6", 'b'},
+                                   {"a1", 'w'}, {"c1", 'w'}, {"e1", 'w'}, {"g1", 'w'}, {"h2", 'w'}},
+                                  'b');
+    EXPECT_EQ(EvaluateText(black, -1000, 0, false).full, 118);      // fails high by more than 64
+    EXPECT_EQ(EvaluateText(black, -1000, 0, true).full, 121);       // no lazy exit: positional terms
+    EXPECT_EQ(EvaluateText(black, -1000, 1000, false).full,         // inside the window: no lazy exit
+              EvaluateText(black, -1000, 1000, true).full);
+    std::string white = black;
+    white[32] = 'w';
+    EXPECT_EQ(EvaluateText(white, 0, 1000, false).full, -118);
+    EXPECT_EQ(EvaluateText(white).material, 2 - 118);
+}
+
+TEST(TradoxEvaluate, ParityTablesCoverEveryCellTheLoopsRead) {
+    for (int c = 0; c < kCells; ++c) {
+        if (!IsPlayable(c) || c <= 8 || c >= 37) {
+            EXPECT_EQ(kEndingParityTable[c], 0) << c;
+            EXPECT_EQ(kColumnParityTable[c], 0) << c;
+        }
+    }
+    EXPECT_EQ(kEndingParityTable[G7], 2);
+    EXPECT_EQ(kEndingParityTable[B2], -2);
+    EXPECT_EQ(kColumnParityTable[C3], 4);
+    EXPECT_EQ(kColumnParityTable[H6], 0);
+}
+
+TEST(TradoxTable, SizingIn64BitsWithClamps) {
+    struct {
+        int64_t mb;
+        uint64_t entries;
+    } cases[] = {
+        {8, 524288},          // 8 MB of entries
+        {100, 4194304},       // between powers of two: the lower one, 64 MB
+        {1, 65536},
+        {0, 65536},           // clamped to 1 MB
+        {-5, 65536},
+        {2048, 67108864},     // clamped to the largest size, 1024 MB
+        {1LL << 40, 67108864},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EntriesForMegabytes(c.mb), c.entries) << c.mb;
+    ASSERT_TRUE(AllocateHashTable(0));
+    EXPECT_EQ(TableEntries(), 65536u);
+    FreeHashTable();
+    EXPECT_FALSE(HasHashTable());
+    // Without a table nothing is found and nothing is stored.
+    int score = 0, from = 0, to = 0, flag = 1;
+    EXPECT_FALSE(ProbeTransposition(1, score, -10, 10, from, to, flag, false));
+    StoreTransposition(5, 3, -10, 10, 30, 25);
+}
+
+TEST(TradoxTable, KeysAreDistinctAtEverySetUp) {
+    std::set<uint64_t> first;
+    InitZobristKeysWithSeed(42);
+    for (const auto& row : gKeyTable)
+        for (uint64_t k : row) first.insert(k);
+    EXPECT_EQ(first.size(), 799u);
+    EXPECT_EQ(gSideKey, gKeyTable[0][0]);
+    // A second set-up in the same second draws the same numbers again: they
+    // must be skipped, not reused.
+    InitZobristKeysWithSeed(42);
+    std::set<uint64_t> second;
+    for (const auto& row : gKeyTable)
+        for (uint64_t k : row) second.insert(k);
+    EXPECT_EQ(second.size(), 799u);
+    for (int d = 0; d < 1000; ++d) {
+        const int r = NextKeyDraw();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, 32767);
+    }
+}
+
+TEST(TradoxTable, ProbeAndStore) {
+    ASSERT_TRUE(AllocateHashTable(1));
+    gSearchStamp = 5;
+    const uint64_t entries = TableEntries();
+    const uint64_t high = 0xABCDEF01ULL << 32;
+    int score, from, to, flag;
+
+    // An entry written with alpha < score < beta is exact: it ends a probe at
+    // equal or smaller depth only when exact hits are allowed.
+    gPositionKey = high | 100;
+    StoreTransposition(37, 6, 0, 50, 30, 25);
+    flag = 1;
+    EXPECT_TRUE(ProbeTransposition(6, score = 0, 0, 50, from, to, flag, false));
+    EXPECT_EQ(score, 37);
+    EXPECT_EQ(from, 30);
+    EXPECT_EQ(to, 25);
+    EXPECT_FALSE(ProbeTransposition(6, score, 0, 50, from, to, flag, true));
+    EXPECT_FALSE(ProbeTransposition(7, score, 0, 50, from, to, flag, false));
+    EXPECT_EQ(from, 30) << "a hit always hands back its move";
+
+    // A store without a move keeps the old move.
+    StoreTransposition(80, 6, 0, 50, kNoMoveCell, kNoMoveCell);
+    EXPECT_TRUE(ProbeTransposition(4, score, 0, 50, from, to, flag, false));  // lower bound >= beta
+    EXPECT_EQ(score, 80);
+    EXPECT_EQ(from, 30);
+
+    // Upper bound: ends the node when score <= alpha; clears the probe flag
+    // when deep enough and below beta.
+    gPositionKey = high | 200;
+    StoreTransposition(-20, 5, 0, 50, 12, 16);
+    flag = 1;
+    EXPECT_TRUE(ProbeTransposition(8, score, -20, 50, from, to, flag, false) == false);
+    EXPECT_EQ(flag, 0);
+    EXPECT_TRUE(ProbeTransposition(5, score, -20, 50, from, to, flag, false));
+    EXPECT_EQ(score, -20);
+
+    // Same high half, same bucket: the positions read each other's entry.
+    gPositionKey = high | (300 + entries);
+    flag = 1;
+    EXPECT_EQ(FindEntry(gPositionKey), nullptr);
+    gPositionKey = high | 300;
+    StoreTransposition(11, 2, 0, 50, 5, 10);
+    gPositionKey = high | (300 + entries);
+    EXPECT_TRUE(ProbeTransposition(2, score, 0, 50, from, to, flag, false));
+    EXPECT_EQ(score, 11);
+
+    // Two entries of one check inside a bucket: the last one is read.
+    gPositionKey = high | 401;
+    StoreTransposition(1, 1, 0, 50, 6, 10);
+    gPositionKey = high | 402;
+    StoreTransposition(2, 1, 0, 50, 7, 11);
+    gPositionKey = high | 400;
+    EXPECT_TRUE(ProbeTransposition(1, score, 0, 50, from, to, flag, false));
+    EXPECT_EQ(score, 2);
+    EXPECT_EQ(from, 7);
+    FreeHashTable();
+}
+
+}  // namespace

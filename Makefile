@@ -7,7 +7,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build build-asan build-tsan run test test-main test-asan test-tsan bench clean
+.PHONY: all deps build build-asan build-tsan run test test-main test-asan test-tsan check-main check-asan check-tsan bench clean
 
 all: build
 
@@ -29,19 +29,42 @@ build-tsan: deps
 run: build
 	cd $(BUILD)/run/Program && ./VorantexGUI
 
-test: test-main test-asan test-tsan
+# `make test` runs three stages, each a build and its tests, and ends with
+# the time each took and its test counts. Each sanitizer build compiles only
+# what its tests need (cmake/RunTree.cmake).
+STAGE_TIMES ?= $(BUILD)/make-test-times.txt
+STAGE       = bash scripts/timed_stage.sh
 
-test-main: build
+test:
+	@rm -f $(STAGE_TIMES)
+	@start=$$(date +%s); \
+	$(MAKE) --no-print-directory test-main test-asan test-tsan; status=$$?; \
+	seconds=$$(( $$(date +%s) - start )); \
+	echo "== make test: each stage's time (build and tests) and tests"; \
+	cat $(STAGE_TIMES) 2>/dev/null; \
+	printf 'total   %3dm%02ds\n' $$((seconds / 60)) $$((seconds % 60)); \
+	exit $$status
+
+test-main:
+	@$(STAGE) normal $(STAGE_TIMES) $(MAKE) --no-print-directory check-main
+
+test-asan:
+	@$(STAGE) asan $(STAGE_TIMES) $(MAKE) --no-print-directory check-asan
+
+test-tsan:
+	@$(STAGE) tsan $(STAGE_TIMES) $(MAKE) --no-print-directory check-tsan
+
+check-main: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Tests labelled "heavy" (long table generations) run only in the main build.
-test-asan: build-asan
+check-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE heavy
 
 # Tests labelled "threads" (engine workers, callbacks, pondering) run again
 # under ThreadSanitizer.
-test-tsan: build-tsan
+check-tsan: build-tsan
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L threads
 

@@ -45,6 +45,18 @@ inline void Generate(const RunTree& tree, const GeneratorBuild& build, int n) {
     fs::remove(folder / "generator.log");
 }
 
+#ifdef VORANTEX_SHARED_TABLES_DIR
+// Puts the tables the build's program wrote once for every heavy check
+// (VORANTEX_SHARED_TABLES_DIR/<program>, written by the CTest fixture
+// heavy_tables_<program>) into the rule set's folder.
+inline void UseSharedTables(const RunTree& tree, const GeneratorBuild& build) {
+    const fs::path shared = fs::path(VORANTEX_SHARED_TABLES_DIR) / build.program;
+    ASSERT_TRUE(fs::is_directory(shared)) << shared << " is missing: the CTest fixture heavy_tables_" << build.program
+                                          << " writes it";
+    fs::copy(shared, tree.EdFolder(build.folder), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+#endif
+
 // The probe board of a position in real colours as the engines build it:
 // with white to move byte i is square i, with black to move byte i is
 // square 31 - i; the side to move's men are 1, its kings 9, the other side's

@@ -20,7 +20,7 @@ struct ProgramRun {
 };
 
 // Runs a generator program in folder with the given standard input.
-ProgramRun RunProgram(const char* program, const fs::path& folder, const std::string& input) {
+[[maybe_unused]] ProgramRun RunProgram(const char* program, const fs::path& folder, const std::string& input) {
     const fs::path in = folder / "stdin.txt", out = folder / "stdout.txt";
     gentest::WriteFile(in, input);
     const std::string command = "cd '" + folder.string() + "' && '" + program + "' < '" + in.string() + "' > '" +
@@ -200,13 +200,22 @@ TEST_F(GenConsole, VerificationMismatchIsReportedAndNotWritten) {
 
 // Without men, crowning in the middle of a capture cannot happen: the pool
 // build and the legacy Russian build give the very same kings-only tables.
+// The heavy run compares the four-piece tables both programs wrote once for
+// every heavy check (the CTest fixtures heavy_tables_<program>).
 TEST_F(GenConsole, KingsOnlyTablesOfPoolAndLegacyRussianAreIdentical) {
-    const int n = GEN_CONSOLE_HEAVY ? 4 : 3;
+#if GEN_CONSOLE_HEAVY
+    const int n = 4;
+    const fs::path pool = GEN_SHARED_TABLES_POOL, legacy = GEN_SHARED_TABLES_LEGACY;
+    for (const fs::path& shared : {pool, legacy})
+        ASSERT_TRUE(fs::is_directory(shared)) << shared << " is missing: the CTest fixture heavy_tables_<program> writes it";
+#else
+    const int n = 3;
     const fs::path pool = folder.Path() / "pool", legacy = folder.Path() / "legacy";
     fs::create_directories(pool);
     fs::create_directories(legacy);
     ASSERT_EQ(RunProgram(GEN_PROGRAM_POOL, pool, std::to_string(n) + "\n").status, 0);
     ASSERT_EQ(RunProgram(GEN_PROGRAM_LEGACY, legacy, std::to_string(n) + "\n").status, 0);
+#endif
     int compared = 0;
     for (int pieces = 2; pieces <= n; ++pieces)
         for (int wk = 1; wk < pieces; ++wk) {

@@ -3,7 +3,11 @@
 // against the reference solver, with the build's results, verification
 // reports and error paths.
 //
-// GEN_TEST_PIECES sets the largest piece count generated and compared.
+// GEN_TEST_PIECES sets the largest piece count generated and compared. With
+// GEN_SHARED_TABLES (the heavy run) the tables compared are the ones the
+// build's program wrote into that folder once for every heavy check, its
+// console output beside them in GEN_SHARED_TABLES.log; otherwise the test
+// generates them itself.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -132,8 +136,16 @@ void ExpectFilesMatchReference(const ref::Solver& solver, int n) {
 
 TEST_F(GEN_SUITE, EveryTableAgreesWithTheReferenceSolver) {
     const int n = GEN_TEST_PIECES;
+#ifdef GEN_SHARED_TABLES
+    ASSERT_TRUE(std::filesystem::is_directory(GEN_SHARED_TABLES))
+        << GEN_SHARED_TABLES << " is missing: the CTest fixture heavy_tables_<program> writes it";
+    const std::string output = gentest::ReadFile(GEN_SHARED_TABLES ".log");
+    EXPECT_NE(output.find("Generating " + std::to_string(n) + "-pieces databases"), std::string::npos) << output;
+    gentest::WorkingFolder folder(GEN_SHARED_TABLES);
+#else
     gentest::TempFolder folder;
     const std::string output = GenerateUpTo(n);
+#endif
     // Verification found nothing to report.
     for (const char* report : {"Must be", "not found", "Can't find", "Internal error", "can't"})
         EXPECT_EQ(output.find(report), std::string::npos) << report;

@@ -39,6 +39,23 @@ private:
     std::filesystem::path path_, previous_;
 };
 
+// An existing folder that is the working folder while the object lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& path) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 // Sends standard output to a file until Stop(), which returns what was written.
 class StdoutCapture {
 public:

@@ -411,6 +411,24 @@ private:
             game_.refereeFaults.push_back("ply " + std::to_string(game_.plies) + ": " + raw + " is not a " +
                                           referee::RulesName(rules) + " move in " + before);
         }
+        // A move of the mover's rules that the other engine's rules do not
+        // have, because a man reaches its crowning row during the capture (a
+        // pool engine against a Russian one): the other engine cannot follow
+        // it and says "move not found". That is the rule sets parting, not a
+        // fault of either engine; the game is given up like an uncrowned one.
+        EngineSlot* other = from == WhiteSlot ? BlackSlot : WhiteSlot;
+        bool otherRulesCrown = false;
+        if (other && RulesOf(other) != rules && !matches.empty() &&
+            referee::Matching(RulesOf(other), before, raw).empty()) {
+            otherRulesCrown = true;
+            for (const referee::LegalMove& m : matches)
+                otherRulesCrown = otherRulesCrown && referee::ManCaptureReachesLastRow(before, m);
+        }
+        if (otherRulesCrown) {
+            for (const std::string& box : game_.moveNotFound)
+                game_.otherBoxes.push_back(box + " (the other rules crown the man here)");
+            game_.moveNotFound.clear();
+        }
         const bool over = !MatchMode.load() || CurrentGamePlayed();
         if (over) {
             EndGame(GameEnd::Finished);
@@ -425,6 +443,16 @@ private:
             game_.refusedBy = from->name;
             game_.refusalText = raw;
             game_.refusalCaption = "(taken without the crowning)";
+            game_.refusal = Refusal::MidCaptureCrowning;
+            EndGame(GameEnd::Uncrowned);
+            SkipToNextGame();
+            return;
+        }
+        if (otherRulesCrown) {
+            game_.refusedSide = white ? "white" : "black";
+            game_.refusedBy = from->name;
+            game_.refusalText = raw;
+            game_.refusalCaption = "(the other engine's rules crown the man here)";
             game_.refusal = Refusal::MidCaptureCrowning;
             EndGame(GameEnd::Uncrowned);
             SkipToNextGame();

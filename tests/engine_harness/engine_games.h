@@ -58,7 +58,10 @@ enum class GameEnd {
     // The host took a Russian mid-capture crowning whose squares are also a
     // move of its own rules, without the crowning: the engine's board and the
     // host's now differ, so the game is given up (refusal class
-    // MidCaptureCrowning; not a fault).
+    // MidCaptureCrowning; not a fault). Also a pool engine's capture in which
+    // a man reaches its crowning row, which a Russian opponent's rules do
+    // not have: the opponent cannot follow it ("move not found", kept with
+    // the game's other boxes), so the game is given up the same way.
     Uncrowned,
 };
 const char* GameEndName(GameEnd end);

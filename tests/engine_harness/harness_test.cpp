@@ -70,6 +70,33 @@ TEST(Referee, EachRuleSetCapturesAndCrownsItsOwnWay) {
     EXPECT_EQ(Texts(Rules::Checkers, Position({{"c3", 'w'}, {"b2", 'b'}}, 'w')), (Texts_{"c3b4", "c3d4"}));
 }
 
+// Where pool and Russian rules part: a man's capture that touches its
+// crowning row. A pool engine's b6:c7:d8 is no Russian move, so a Russian
+// opponent cannot follow it; a capture that stays off the last row, a king's
+// capture and a quiet move onto the last row are the same in both.
+TEST(Referee, ManCapturesReachingTheLastRowAreWhereThePoolAndRussianRulesPart) {
+    struct Case {
+        std::string position;
+        const char* text;
+        bool reaches;
+    };
+    const std::string blackMan = Position({{"e3", 'b'}, {"d2", 'w'}, {"a7", 'w'}}, 'b');
+    const Case cases[] = {
+        {kCrowning, "b6:c7:d8", true},
+        {kUncrowned, "d6:e7:g7:h6", true},
+        {blackMan, "e3:d2:c1", true},
+        {Position({{"c3", 'w'}, {"d4", 'b'}, {"h8", 'b'}}, 'w'), "c3:d4:e5", false},
+        {Position({{"b6", 'W'}, {"c7", 'b'}, {"h2", 'b'}}, 'w'), "b6:c7:d8", false},
+        {Position({{"c7", 'w'}, {"h2", 'b'}}, 'w'), "c7d8", false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<referee::LegalMove> pool = referee::Matching(Rules::Pool, c.position, c.text);
+        ASSERT_EQ(pool.size(), 1u) << c.text;
+        EXPECT_EQ(referee::ManCaptureReachesLastRow(c.position, pool[0]), c.reaches) << c.text;
+    }
+    EXPECT_TRUE(referee::Matching(Rules::Russian, kCrowning, "b6:c7:d8").empty());
+}
+
 TEST(Referee, MoveTextsMatchAsTheHostMatchesThem) {
     struct Case {
         const char* text;

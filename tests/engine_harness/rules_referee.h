@@ -131,4 +131,25 @@ inline std::string After(Rules rules, const std::string& position, const std::st
     return m.empty() ? "" : m[0].after;
 }
 
+// Whether the move is a capture by a man that lands on its crowning row on
+// the way or at its end: the one place where pool rules (the man goes on as
+// a man, or stops and is crowned) and Russian rules (the man is crowned at
+// once and goes on as a king) part. position is the position before it.
+inline bool ManCaptureReachesLastRow(const std::string& position, const LegalMove& m) {
+    if (m.taken.empty() || !ValidPosition(position)) return false;
+    const rref::Position p = rref::FromText(position);
+    auto index = [](const std::string& name) { return (8 - (name[1] - '0')) * 8 + (name[0] - 'a'); };
+    const char piece = p.sq[index(m.from)];
+    if (piece != 'w' && piece != 'b') return false;
+    const int lastRow = piece == 'w' ? 0 : 7;  // rref rows: 0 = rank 8
+    int row = index(m.from) / 8, col = index(m.from) % 8;
+    for (const std::string& t : m.taken) {
+        const int tr = index(t) / 8, tc = index(t) % 8;
+        row = 2 * tr - row;
+        col = 2 * tc - col;
+        if (row == lastRow) return true;
+    }
+    return false;
+}
+
 }  // namespace referee

@@ -99,10 +99,16 @@ function(vorantex_gtest target)
   if("heavy" IN_LIST ARG_LABELS)
     set(cost 1000)
   endif()
+  # An empty LABELS value would vanish from the list and leave "COST" as
+  # the label: give LABELS only when there is one.
+  set(discovered_properties COST ${cost})
+  if(first_label)
+    list(PREPEND discovered_properties LABELS ${first_label})
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${first_label}" COST ${cost})
+    PROPERTIES ${discovered_properties})
   # A list cannot travel through gtest_discover_tests' PROPERTIES: several
   # labels and the fixtures are set once the cases are known.
   list(LENGTH ARG_LABELS label_count)

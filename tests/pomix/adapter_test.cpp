@@ -121,7 +121,13 @@ TEST_F(PomixAdapter, FakeDatabaseObjectThroughTheRealAdapter) {
 TEST_F(PomixAdapter, RealTablesAnswerTheEngineAsTheyAnswerDirectly) {
     RunTree tree;
     const access_test::GeneratorBuild& build = BuildOfThisEngine();
+#ifdef VORANTEX_SHARED_TABLES_DIR
+    // The heavy variant reads the four-piece tables written once for every
+    // heavy check.
+    access_test::UseSharedTables(tree, build);
+#else
     access_test::Generate(tree, build, POMIX_TABLE_PIECES);
+#endif
     Tabelink* db = access_test::NewDatabase();
     pomix::BindDatabase(db);
     ASSERT_TRUE(pomix::AdapterLoaded());

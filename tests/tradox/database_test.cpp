@@ -47,7 +47,13 @@ class TradoxRealTables : public ::testing::Test {
 protected:
     void SetUp() override {
         tree_ = std::make_unique<access_test::RunTree>();
+#ifdef VORANTEX_SHARED_TABLES_DIR
+        // The heavy variant reads the four-piece tables written once for
+        // every heavy check.
+        access_test::UseSharedTables(*tree_, access_test::kGeneratorBuilds[1]);  // "russian"
+#else
         access_test::Generate(*tree_, access_test::kGeneratorBuilds[1], TRADOX_DB_PIECES);  // "russian"
+#endif
         db_ = access_test::NewDatabase();
     }
     void TearDown() override {

@@ -426,7 +426,7 @@ private:
         }
         if (otherRulesCrown) {
             for (const std::string& box : game_.moveNotFound)
-                game_.otherBoxes.push_back(box + " (the other rules crown the man here)");
+                game_.expectedBoxes.push_back(box);
             game_.moveNotFound.clear();
         }
         const bool over = !MatchMode.load() || CurrentGamePlayed();

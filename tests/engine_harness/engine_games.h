@@ -100,6 +100,10 @@ struct GameResult {
     std::vector<std::string> moveNotFound;
     // Any other box shown during the game: "caption: text".
     std::vector<std::string> otherBoxes;
+    // "move not found" boxes of an engine that could not follow a move its
+    // rules do not have where the rule sets part (GameEnd::Uncrowned): not
+    // faults.
+    std::vector<std::string> expectedBoxes;
     // What the independent reference found wrong: a move the host accepted
     // that the reference of the match's rules does not allow, or a board
     // that differs from the reference's after a move.

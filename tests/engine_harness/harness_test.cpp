@@ -194,6 +194,36 @@ TEST(Matches, AMidCaptureCrowningIsRefusedAndClassified) {
     EXPECT_EQ(pool.Faults().size(), 2u);
 }
 
+// A pool engine against a Russian one from kCrowning: the pool engine's
+// b6:c7:d8 stops where Russian rules crown the man and go on, so the Russian
+// engine cannot follow it ("move not found"); the Russian engine's own
+// capture goes on as a king and the host refuses it. Both are the rule sets
+// parting, neither is a fault.
+TEST(Matches, APoolCaptureThatARussianOpponentCannotFollowIsNoFault) {
+    const std::string openings = (std::filesystem::temp_directory_path() / "harness-rules-fly.dat").string();
+    std::ofstream(openings) << kCrowning << "\n";
+    MatchOptions options = Options(engine_games::RandomMoverPath(Rules::Pool),
+                                   engine_games::RandomMoverPath(Rules::Russian), Rules::Russian, 1);
+    options.openingsFile = openings;
+    options.firstRules = Rules::Pool;
+    options.secondRules = Rules::Russian;
+    MatchReport report = PlayMatch(options);
+    std::filesystem::remove(openings);
+    SCOPED_TRACE(engine_games::Describe(report));
+    ASSERT_EQ(report.games.size(), 2u);
+    const engine_games::GameResult& pool = report.games[0].firstIsWhite ? report.games[0] : report.games[1];
+    const engine_games::GameResult& russian = report.games[0].firstIsWhite ? report.games[1] : report.games[0];
+    EXPECT_EQ(pool.end, GameEnd::Uncrowned);
+    EXPECT_EQ(pool.refusal, Refusal::MidCaptureCrowning);
+    EXPECT_EQ(pool.refusalText, "b6:c7:d8");
+    EXPECT_TRUE(pool.moveNotFound.empty());
+    ASSERT_EQ(pool.expectedBoxes.size(), 1u);
+    EXPECT_NE(pool.expectedBoxes[0].find("move not found"), std::string::npos);
+    EXPECT_EQ(russian.end, GameEnd::Refused);
+    EXPECT_EQ(russian.refusal, Refusal::MidCaptureCrowning);
+    for (const std::string& fault : report.Faults()) ADD_FAILURE() << fault;
+}
+
 TEST(Matches, FaultsOfMisbehavingEnginesAreReported) {
     // An engine whose every move names no legal move: refused, class Other.
     MatchReport report = PlayMatch(Options(TestEngine("TestEngineIllegal.dll"),

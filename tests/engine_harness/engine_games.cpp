@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -391,6 +392,11 @@ private:
         const std::string before = position_;
         const bool white = SideToMove == kWhiteToMove;
         std::vector<referee::LegalMove> matches = referee::Matching(rules, position_, raw);
+        // Every move the text names crowns a man during the capture and goes
+        // on as a king: the place where the host's rules part from Russian.
+        const bool crowning = rules == referee::Rules::Russian && !matches.empty() &&
+                              std::all_of(matches.begin(), matches.end(),
+                                          [](const referee::LegalMove& m) { return m.midCaptureCrowning; });
         HandleEngineMoveMessage(message, from);
         plat::MessageBoxRecord refusal;
         if (TakeBoxes(&game_, &refusal)) {
@@ -398,8 +404,6 @@ private:
             game_.refusedBy = from->name;
             game_.refusalText = refusal.text;
             game_.refusalCaption = refusal.caption;
-            bool crowning = rules == referee::Rules::Russian && !matches.empty();
-            for (const referee::LegalMove& m : matches) crowning = crowning && m.midCaptureCrowning;
             game_.refusal = crowning ? Refusal::MidCaptureCrowning : Refusal::Other;
             EndGame(GameEnd::Refused);
             SkipToNextGame();
@@ -417,13 +421,11 @@ private:
         // it and says "move not found". That is the rule sets parting, not a
         // fault of either engine; the game is given up like an uncrowned one.
         EngineSlot* other = from == WhiteSlot ? BlackSlot : WhiteSlot;
-        bool otherRulesCrown = false;
-        if (other && RulesOf(other) != rules && !matches.empty() &&
-            referee::Matching(RulesOf(other), before, raw).empty()) {
-            otherRulesCrown = true;
-            for (const referee::LegalMove& m : matches)
-                otherRulesCrown = otherRulesCrown && referee::ManCaptureReachesLastRow(before, m);
-        }
+        const bool otherRulesCrown =
+            other && RulesOf(other) != rules && !matches.empty() &&
+            referee::Matching(RulesOf(other), before, raw).empty() &&
+            std::all_of(matches.begin(), matches.end(),
+                        [&](const referee::LegalMove& m) { return referee::ManCaptureReachesLastRow(before, m); });
         if (otherRulesCrown) {
             for (const std::string& box : game_.moveNotFound)
                 game_.expectedBoxes.push_back(box);
@@ -436,8 +438,6 @@ private:
             return;
         }
         const std::string host = HostPosition();
-        bool crowning = rules == referee::Rules::Russian && !matches.empty();
-        for (const referee::LegalMove& m : matches) crowning = crowning && m.midCaptureCrowning;
         if (crowning && host != matches[0].after) {
             game_.refusedSide = white ? "white" : "black";
             game_.refusedBy = from->name;

@@ -41,8 +41,10 @@ void LoadSettings(const char* fileName) {
     std::string line;
     SettingsSection* current = nullptr;
     while (in && std::getline(in, line)) {
-        // A file written on Windows ends its lines in "\r\n".
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A file written on Windows ends its lines in "\r\n", and one passed
+        // through a second conversion in "\r\r\n": carriage returns at the
+        // end of a line are never a part of its value or its section name.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             current = AppendSection(line.substr(1, line.size() - 2).c_str());

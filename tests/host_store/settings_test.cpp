@@ -80,6 +80,20 @@ TEST_F(Settings, FileRoundTrips) {
          "First=a.dll\r\n\r\n",
          ReadHostSettings,
          "[Options]\nMemory limit=32\nBase time=3\nIncremental time=1000\n\n[Engines]\nFirst=a.dll\n\n"},
+        // A file converted to CRLF twice: every carriage return at the end of
+        // a line goes, so headers stay headers and the engine file name is
+        // the name alone; one inside a line stays.
+        {"CR CR LF line endings: no trailing carriage return stays in a name or a value",
+         "[Options]\r\r\nMemory limit=32\r\r\nnote=a\rb\r\r\n\r\r\n[Engines]\r\r\nFirst=Zetpel.dll\r\r\n"
+         "Second=Tradox_1_4.dll\r\r\r\n",
+         [] {
+             ReadHostSettings();
+             EXPECT_STREQ(FirstEngineFileName, "Zetpel.dll");
+             EXPECT_STREQ(SecondEngineFileName, "Tradox_1_4.dll");
+             EXPECT_EQ(MemoryLimitMb, 32);
+         },
+         "[Options]\nMemory limit=32\nnote=a\rb\nBase time=5\nIncremental time=0\n\n"
+         "[Engines]\nFirst=Zetpel.dll\nSecond=Tradox_1_4.dll\n\n"},
         {"lines before the first section are kept and written first",
          "stray=1\nno equals sign\n[Options]\nMemory limit=64\n", [] {},
          "stray=1\nno equals sign\n\n[Options]\nMemory limit=64\n\n"},

@@ -155,6 +155,40 @@ TEST_F(TradoxSearch, StopBeforeTheSearchPlaysAMoveOfThisPosition) {
     EXPECT_NE(std::find(legal.begin(), legal.end(), after), legal.end()) << after;
 }
 
+// A clock that runs a second on at every reading: the hard limit (twice the
+// budget) is passed at the first reading, whichever iteration runs.
+double gFakeClockMs = 0;
+double FastClock() { return gFakeClockMs += 1000; }
+
+// 12 against 12 with 14 kings: the first iteration alone is a large search.
+const std::string kKingsPosition = "BBBWWWBWB.w.B.W.WbBWBwWbbb.W..W.w";
+
+TEST_F(TradoxSearch, TheHardLimitHoldsFromTheFirstIteration) {
+    SetClockForTests(FastClock);
+    std::string after, info;
+    Search(kKingsPosition, 0, after, info);
+    SetClockForTests(nullptr);
+    // Broken off in the iteration of depth 3, at the first reading of the
+    // clock (every 8192 nodes).
+    EXPECT_TRUE(LastSearchWasStopped());
+    EXPECT_EQ(LastCompletedDepth(), 0);
+    EXPECT_LE(gNodeCounter, 2 * 8192u);
+    // The position's first legal move is played.
+    int side;
+    Board b = BoardOf(kKingsPosition, side);
+    BuildPieceLists(b);
+    MoveList moves;
+    GenerateMoves(b, moves, side);
+    ASSERT_FALSE(moves.empty());
+    char first[kFullMoveTextSize + 8], played[kFullMoveTextSize + 8];
+    MoveToHostText(first, sizeof first, moves[0]);
+    MoveToHostText(played, sizeof played, gRootBestMove);
+    EXPECT_STREQ(played, first);
+    const std::vector<std::string> legal = ReferenceSuccessors(kKingsPosition);
+    EXPECT_NE(std::find(legal.begin(), legal.end(), after), legal.end()) << after;
+    EXPECT_TRUE(std::regex_match(info, std::regex(R"(\[done\]\[depth 0\]\[move [ 0-9]{2}x[ 0-9]{2}\].*)"))) << info;
+}
+
 TEST_F(TradoxSearch, NoLegalMovePlaysNothing) {
     const std::string text = Pos({{"a1", 'w'}, {"b2", 'b'}, {"c3", 'b'}}, 'w');  // blocked
     std::string after, info;

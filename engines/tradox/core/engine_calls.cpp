@@ -14,8 +14,10 @@
 #include "board_array_check.h"
 #include "database.h"
 #include "perft.h"
+#include "board_array_support.h"
 #include "platform.h"
 #include "search.h"
+#include "search_gate.h"
 #include "table.h"
 
 namespace tradox {
@@ -33,14 +35,14 @@ long long gIncrementMs = 0;
 std::atomic<int> gStopFlag{0};
 std::atomic<int> gAnalysing{0};
 std::mutex gAnalysisLock;
+// Keeps getmove and islegal away while an engine-interface call uses the
+// engine's board, table and record.
+engine_common::SearchGate gGate;
 char gMoveText[kMoveTextSize];
 
 // Stops a running analysis and waits until it has fully ended.
 void WaitForAnalysis() {
-    if (gAnalysing.load()) {
-        gStopFlag = 1;
-        while (gAnalysing.load()) plat::Sleep(10);
-    }
+    engine_common::StopAndWaitForAnalysis(gAnalysing, gStopFlag);
     std::lock_guard<std::mutex> pass(gAnalysisLock);
 }
 
@@ -124,10 +126,13 @@ bool Matches(const PackedMove& m, const ParsedMove& p) {
     return std::equal(a, a + p.captures, b);
 }
 
-void ApplyMoveText(const char* text) {
+// The opponent's move. Only the window-thread call (EI_MakeMove) clears the
+// stop request; EI_PonderHit runs on a worker, and a stop sent before it
+// started must end its search.
+void ApplyMoveText(const char* text, bool clearStop) {
     WaitForAnalysis();
     std::lock_guard<std::mutex> lock(gAnalysisLock);
-    gStopFlag = 0;
+    if (clearStop) gStopFlag = 0;
     if (!gHavePosition || gOutOfStep) return;
     BuildPieceLists(gBoard);
     MoveList moves;
@@ -193,6 +198,7 @@ bool ValidArray(int board[8][8], int color) { return BoardArrayIsValid(board, co
 }  // namespace
 
 void EI_Initialization(SearchInfoCallback callback, int memoryLimitMb) {
+    engine_common::SearchGate::Use use(gGate);
     gReportCallback = callback;
     gHashSizeMB = std::clamp(memoryLimitMb, 1, static_cast<int>(kMaxHashMB));
 }
@@ -204,6 +210,7 @@ void EI_EGDB(Tabelink* db) { BindDatabase(db); }
 void EI_NewGame() { EI_SetupBoard(INITIAL_POSITION_STRING); }
 
 void EI_SetupBoard(const char* position) {
+    engine_common::SearchGate::Use use(gGate);
     WaitForAnalysis();
     std::lock_guard<std::mutex> lock(gAnalysisLock);
     gStopFlag = 0;
@@ -221,18 +228,26 @@ void EI_SetTime(int ownMs, int) {
     gStopFlag = 0;
 }
 
-void EI_MakeMove(const char* move) { ApplyMoveText(move); }
+void EI_MakeMove(const char* move) {
+    engine_common::SearchGate::Use use(gGate);
+    ApplyMoveText(move, true);
+}
 
-char* EI_Think() { return Think(); }
+char* EI_Think() {
+    engine_common::SearchGate::Use use(gGate);
+    return Think();
+}
 
 void EI_Ponder() {}
 
 char* EI_PonderHit(const char* move) {
-    ApplyMoveText(move);
+    engine_common::SearchGate::Use use(gGate);
+    ApplyMoveText(move, false);
     return Think();
 }
 
 void EI_Analyse() {
+    engine_common::SearchGate::Use use(gGate);
     gAnalysing = 1;
     {
         std::lock_guard<std::mutex> lock(gAnalysisLock);
@@ -256,6 +271,7 @@ void EI_Analyse() {
 void EI_Stop() { gStopFlag = 1; }
 
 void EI_OnExit() {
+    engine_common::SearchGate::Use use(gGate);
     WaitForAnalysis();
     std::lock_guard<std::mutex> lock(gAnalysisLock);
     FreeHashTable();
@@ -288,8 +304,8 @@ void ReleaseEngine() { FreeHashTable(); }
 
 int islegal(int board[8][8], int color, int from, int to, HostMoveRecord* move) {
     if (!ValidArray(board, color)) return 0;
-    std::unique_lock<std::mutex> lock(gAnalysisLock, std::try_to_lock);
-    if (!lock.owns_lock()) return 0;
+    engine_common::SearchGate::BoardArrayCall call(gGate);
+    if (!call.Admitted()) return 0;
     Board b;
     ArrayToBoard(board, b);
     BuildPieceLists(b);
@@ -311,8 +327,8 @@ int islegal(int board[8][8], int color, int from, int to, HostMoveRecord* move) 
 
 int getmove(int board[8][8], int color, double maxtime, char* str, int* playnow, int info, int, HostMoveRecord* move) {
     if (!ValidArray(board, color) || isnan(maxtime)) return 0;
-    std::unique_lock<std::mutex> lock(gAnalysisLock, std::try_to_lock);
-    if (!lock.owns_lock()) return 0;
+    engine_common::SearchGate::BoardArrayCall call(gGate);
+    if (!call.Admitted()) return 0;
     const double seconds = std::clamp(maxtime, 0.0, 86400.0);
     const double budget = floor(seconds * 1000.0);
     if ((info & 1) || !HasHashTable()) NewTable();
@@ -336,8 +352,10 @@ int getmove(int board[8][8], int color, double maxtime, char* str, int* playnow,
 
 int enginecommand(const char* command, char* reply) {
     if (!command || !reply) return 0;
-    char w1[kCommandWordSize] = "", w2[kCommandWordSize] = "", w3[kCommandWordSize] = "";
-    sscanf(command, "%255s %255s %255s", w1, w2, w3);
+    const engine_common::CommandWords words(command);
+    const char* w1 = words.first;
+    const char* w2 = words.second;
+    const char* w3 = words.third;
     auto answer = [reply](const char* text, int result) {
         snprintf(reply, kBoardArrayTextSize, "%s", text);
         return result;
@@ -351,10 +369,9 @@ int enginecommand(const char* command, char* reply) {
     if (strcmp(w1, "help") == 0) return answer("missing.htm", 0);
     if (strcmp(w1, "set") == 0) {
         if (strcmp(w2, "hashsize") == 0) {
-            char* end = nullptr;
-            const long long n = strtoll(w3, &end, 10);
-            if (end == w3 || n == 0) return 0;
-            gHashSizeMB = (n >= 1 && n <= kBoardArrayMaxHashMB) ? static_cast<int>(n) : kBoardArrayMaxHashMB;
+            const int mb = engine_common::HashSizeFromCommand(w3, kBoardArrayMaxHashMB);
+            if (mb == 0) return 0;
+            gHashSizeMB = mb;
             return 1;
         }
         if (strcmp(w2, "book") == 0) return 0;

@@ -12,15 +12,17 @@
 // - EI_Think and EI_PonderHit return null when the side has no move.
 // - The host's stop request is cleared only by EI_NewGame, EI_SetupBoard,
 //   EI_MakeMove, EI_SetTimeControl and EI_SetTime (window-thread calls that
-//   come before every search), never by a search itself.
+//   come before every search), never on a worker: not by a search, and not
+//   by the opponent's move that EI_PonderHit plays before its search.
 // - Board-array calls refuse (0, array and record untouched) a null board,
 //   a colour other than 1 or 2, a dark square holding other than 0, 5, 6,
 //   9, 10, more than 12 pieces of a colour, and a time that is not a number;
 //   other times are clamped to 0 .. 24 h. A null playnow means no outside
 //   stop; *playnow is only read. A null record is not written. The report
 //   buffer str, when not null, must hold kBoardArrayTextSize bytes; replies
-//   of enginecommand never exceed it. They also refuse while an analysis of
-//   the engine interface holds the engine.
+//   of enginecommand never exceed it. They also refuse while an
+//   engine-interface call (a think, a ponder hit, an analysis, or a
+//   window-thread call that changes the position) holds the engine.
 #pragma once
 
 #include "board_array.h"
@@ -31,7 +33,6 @@ namespace tradox {
 enum : int {
     kMoveTextSize = 128,
     kBoardArrayTextSize = 256,
-    kCommandWordSize = 256,
     kBoardArrayMaxHashMB = 128,
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "board_array_support.h"
 #include "database.h"
 #include "evaluate.h"
 #include "platform.h"
@@ -59,7 +60,9 @@ const int kFutilityMargins[32] = {0,    0,    0,    400,  500,  600,  700,  800,
                                   1200, 1300, 1400, 1500, 1600, 1700, 1800, 1900, 2000, 2100, 2200,
                                   2300, 2400, 2500, 2600, 2700, 2800, 2900, 3000, 3100, 4000};
 
-double NowMs() { return static_cast<double>(plat::ProcessClockMs()); }
+double WallClockMs() { return static_cast<double>(plat::ProcessClockMs()); }
+double (*gClock)() = WallClockMs;
+double NowMs() { return gClock(); }
 
 int TotalPieces() {
     return gPieceCounts[kWhiteMan] + gPieceCounts[kWhiteKing] + gPieceCounts[kBlackMan] + gPieceCounts[kBlackKing];
@@ -226,6 +229,8 @@ int Quiescence(Board& b, int depth, int ext, int alpha, int beta, int side, int 
 
 }  // namespace
 
+void SetClockForTests(double (*clockMs)()) { gClock = clockMs ? clockMs : WallClockMs; }
+
 void SetStopHook(int depthOfStop, uint32_t nodes) {
     gHookDepth = depthOfStop;
     gHookNodes = nodes;
@@ -242,8 +247,10 @@ bool SearchStopped() {
 int AlphaBeta(Board& b, int depth, int ext, int alpha, int beta, int side, int nodeType, bool noHashProbe,
               bool afterCapture) {
     // 1-2: node count, clock, stop.
+    // The hard limit, twice the budget, holds from the first iteration on, so
+    // no position makes a nearly empty clock run over by seconds.
     if ((++gNodeCounter & 8191) == 0) {
-        if (NowMs() - gSearchStartMs > 2 * gSearchBudgetMs && gRootIterationDepth > 5) gTimedOut = 1;
+        if (NowMs() - gSearchStartMs > 2 * gSearchBudgetMs) gTimedOut = 1;
     }
     if (gHookDepth && gRootIterationDepth == gHookDepth && ++gHookCount >= gHookNodes) gTimedOut = 1;
     if (SearchStopped()) return 0;
@@ -602,26 +609,24 @@ void SquareToXY(int cell, int& x, int& y) {
 }
 
 void FillHostMoveRecord(const PackedMove& m) {
-    HostMoveRecord& r = gMoveRecord;
-    memset(&r, 0, sizeof r);
-    r.jumps = m.Captures();
-    r.newpiece = m.NewCode();
-    r.oldpiece = m.OldCode();
-    SquareToXY(m.From(), r.from[0], r.from[1]);
-    SquareToXY(m.To(), r.to[0], r.to[1]);
-    if (m.Captures() == 0) {
-        SquareToXY(m.To(), r.path[1][0], r.path[1][1]);
-        return;
+    engine_common::RecordedMove rec;
+    rec.jumps = m.Captures();
+    rec.oldpiece = m.OldCode();
+    rec.newpiece = m.NewCode();
+    rec.fromCell = m.From();
+    rec.toCell = m.To();
+    for (int i = 0; i < rec.jumps && i < 12; ++i) {
+        rec.capturedCell[i] = m.CapturedCell(i);
+        rec.capturedCode[i] = m.CapturedCode(i);
+        rec.landingCell[i] = m.land[i + 1];
     }
-    for (int i = 1; i <= m.Captures() && i < 12; ++i) {
-        SquareToXY(m.CapturedCell(i - 1), r.del[i - 1][0], r.del[i - 1][1]);
-        r.delpiece[i - 1] = m.CapturedCode(i - 1);
-        SquareToXY(m.land[i], r.path[i][0], r.path[i][1]);
-    }
-    if (m.Captures() == 12) {  // the record has room for 11 landing squares after path[0]
-        SquareToXY(m.CapturedCell(11), r.del[11][0], r.del[11][1]);
-        r.delpiece[11] = m.CapturedCode(11);
-    }
+    memset(&gMoveRecord, 0, sizeof gMoveRecord);
+    engine_common::WriteMoveRecord(gMoveRecord, rec, [](int cell, int32_t xy[2]) {
+        int x, y;
+        SquareToXY(cell, x, y);
+        xy[0] = x;
+        xy[1] = y;
+    });
 }
 
 void PrepareNodeSearch(double budgetMs, int rootDepth) {
@@ -657,6 +662,7 @@ int IterativeDeepening(Board& b, int side, double budgetMs, char* info, size_t i
     if (gRootMoves.empty()) return kNoMoveScore;
     // Whatever happens next, the move played belongs to this position.
     gRootBestMove = gRootMoves[0];
+    const PackedMove firstLegal = gRootMoves[0];
     char line[kInfoTextSize];
     char numeric[16];
     if (gRootMoves.size() == 1) {
@@ -688,10 +694,18 @@ int IterativeDeepening(Board& b, int side, double budgetMs, char* info, size_t i
     int low = std::max(h - 40, -10000), high = std::min(h + 40, 10000);
     int lastScore = h, lastDepth = 3;
     double lastElapsed = (NowMs() - gSearchStartMs) / 1000.0;
-    MoveToNumericText(numeric, sizeof numeric, gRootBestMove);
     bool stopped = false;
+    if (SearchStopped()) {
+        // Broken off before an iteration completed: the position's first
+        // legal move, with no depth and no score to show.
+        stopped = true;
+        gRootBestMove = firstLegal;
+        lastScore = 0;
+        lastDepth = 0;
+    }
+    MoveToNumericText(numeric, sizeof numeric, gRootBestMove);
     int depth = 5;
-    for (; depth < 60; depth += 2) {
+    for (; depth < 60 && !stopped; depth += 2) {
         const PackedMove kept = gRootBestMove;
         double elapsed = 0;
         for (;;) {
@@ -764,7 +778,7 @@ int IterativeDeepening(Board& b, int side, double budgetMs, char* info, size_t i
     // Stopped: the move and score of the last completed iteration.
     const double elapsed = (NowMs() - gSearchStartMs) / 1000.0;
     MoveToNumericText(numeric, sizeof numeric, gRootBestMove);
-    const int shownDepth = depth - 2;
+    const int shownDepth = lastDepth;
     if (gNodeCounter >= 1048576u)
         snprintf(line, sizeof line, "[done][depth %i][move %s][time %.2fs][eval %i][nodes %.1fM]", shownDepth, numeric,
                  elapsed, lastScore, gNodeCounter / 1048576.0);

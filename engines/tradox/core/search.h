@@ -32,6 +32,10 @@ extern PackedMove gRootBestMove;
 extern HostMoveRecord gMoveRecord;
 extern SearchInfoCallback gReportCallback;
 
+// Test hook: the clock the search reads, in milliseconds (null: the
+// process's wall clock again).
+void SetClockForTests(double (*clockMs)());
+
 // Test hook: when depthOfStop is not 0, the search times itself out after
 // `nodes` nodes of the iteration of that depth (0 turns the hook off).
 void SetStopHook(int depthOfStop, uint32_t nodes);

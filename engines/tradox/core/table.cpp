@@ -8,12 +8,14 @@
 #include <new>
 #include <unordered_map>
 
+#include "table_allocation.h"
+
 namespace tradox {
 
 uint64_t gKeyTable[47][17];
 uint64_t gSideKey = 0;
 uint64_t gPositionKey = 0;
-int gHashSizeMB = kDefaultHashMB;
+std::atomic<int> gHashSizeMB{kDefaultHashMB};
 uint32_t gSearchStamp = 0;
 
 namespace {
@@ -102,16 +104,15 @@ void FreeHashTable() {
 
 bool AllocateHashTable(int64_t megabytes) {
     FreeHashTable();
-    for (uint64_t entries = EntriesForMegabytes(megabytes); entries >= kMinTableEntries; entries /= 2) {
-        void* block = calloc(1, (entries + 3) * sizeof(TransEntry) + 2);
-        if (block) {
-            gTable = static_cast<TransEntry*>(block);
-            gEntries = entries;
-            gMask = entries - 1;
-            return true;
-        }
-    }
-    return false;
+    // Room for the three entries a bucket reaches past the last index, and
+    // two spare bytes.
+    const engine_common::TableBlock block = engine_common::AllocateHalving(
+        EntriesForMegabytes(megabytes), kMinTableEntries, sizeof(TransEntry), 3, 2);
+    if (!block.memory) return false;
+    gTable = static_cast<TransEntry*>(block.memory);
+    gEntries = block.entries;
+    gMask = block.entries - 1;
+    return true;
 }
 
 bool HasHashTable() { return gTable != nullptr; }

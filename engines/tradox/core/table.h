@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "board.h"
 
 namespace tradox {
@@ -29,9 +31,11 @@ struct TransEntry {
 static_assert(sizeof(TransEntry) == 16, "a table entry is 16 bytes");
 
 enum : int { kBoundUpper = 1, kBoundLower = 2, kBoundExact = 3, kNoMoveCell = -127 };
-enum : int { kDefaultHashMB = 8, kMaxHashMB = 1024, kMinTableEntries = 1024 };
+enum : int { kDefaultHashMB = 8, kMaxHashMB = 4095, kMinTableEntries = 1024 };
 
-extern int gHashSizeMB;
+// The table size of the next allocation; "set hashsize" of the board-array
+// interface may change it from another thread.
+extern std::atomic<int> gHashSizeMB;
 extern uint32_t gSearchStamp;
 
 // The private generator: 0..32767 from each call.

@@ -10,9 +10,13 @@ int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int
 
     // Side A is the side to move (its men move towards squares 0..3), side B
     // the other side. A board with a man where it would have been crowned
-    // has no answer; nor has one with more pieces than any table holds,
-    // unless a side has no piece at all. The pieces go into four sets of
-    // squares (bit s = square s) by kind.
+    // has no answer; nor has one with a square code other than the four
+    // piece codes and EmptyProbeSquare (every engine sends 4 for an empty
+    // square: any other code is a board built wrongly, and counting it as
+    // empty would answer, say, a loss for 32 bytes of 0xFF); nor has one
+    // with more pieces than any table holds, unless a side has no piece at
+    // all. The pieces go into four sets of squares (bit s = square s) by
+    // kind.
     uint32_t sets[4] = {0, 0, 0, 0};
     int counts[4] = {0, 0, 0, 0};
     for (int s = 0; s < 32; ++s) {
@@ -32,8 +36,10 @@ int32_t EI_CALL TabelinkGetResultBoard(Tabelink* self, const uint8_t* board, int
             case OtherSideKing:
                 kind = KindBlackKing;
                 break;
+            case EmptyProbeSquare:
+                continue;
             default:
-                continue;  // an empty square
+                return ResultUnknown;
         }
         sets[kind] |= 1u << s;
         ++counts[kind];

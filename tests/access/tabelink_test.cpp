@@ -247,16 +247,31 @@ TEST_F(TabelinkTest, ManAgainstKingUsesTheSplitWithMenAndItsIndex) {
     EXPECT_EQ(Probe(db, Board{{0, SideToMoveKing}, {27, OtherSideMan}}.data()), 0);
 }
 
-TEST_F(TabelinkTest, CodesOtherThanPieceCodesAreEmptySquares) {
+// Engines send 4 for an empty square. A board with any other code that is
+// not a piece code was built wrongly: it has no answer, even when it would
+// otherwise read as a side without pieces (32 bytes of 0xFF, or of 0).
+TEST_F(TabelinkTest, SquareCodesOtherThanPiecesAndFourHaveNoAnswer) {
     tree.WriteFile("Vorantex", FileName(1, 1, 0, 0, "ed"), FilledTable(1, 1, 0, 0, 1));
     ASSERT_EQ(Load(db, "russian"), 2);
-    Board board = kKingAgainstKing;
-    const uint8_t others[] = {0, 3, 5, 6, 7, 8, 11, 12, 255};
-    int k = 0;
-    for (int s = 0; s < 32; ++s) {
-        if (board.b[s] == EmptyProbeSquare) board.b[s] = others[k++ % 9];
+    // The same boards with 4 on their empty squares do answer.
+    ASSERT_EQ(Probe(db, kKingAgainstKing.data()), 10000);
+    ASSERT_EQ(Probe(db, kMoverHasNothing.data()), -10000);
+    ASSERT_EQ(Probe(db, kOtherHasNothing.data()), 10000);
+
+    for (const uint8_t code : {0, 3, 5, 6, 7, 8, 11, 12, 255}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        Board whole = Board{};
+        for (uint8_t& c : whole.b) c = code;
+        EXPECT_EQ(Probe(db, whole.data()), 32000) << "every square";
+        for (const Board* valid : {&kKingAgainstKing, &kMoverHasNothing, &kOtherHasNothing}) {
+            for (const int square : {0, 17, 31}) {
+                Board one = *valid;
+                ASSERT_EQ(one.b[square], EmptyProbeSquare);
+                one.b[square] = code;
+                EXPECT_EQ(Probe(db, one.data()), 32000) << "square " << square;
+            }
+        }
     }
-    EXPECT_EQ(Probe(db, board.data()), 10000);
 }
 
 // ---- Rule sets kept apart ----------------------------------------------------------

@@ -1,22 +1,30 @@
-# Quick start: `make run` builds and starts the game host; `make test` builds
-# and runs every test, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the threaded ones under ThreadSanitizer.
+# Quick start: `make run` builds what the game host needs to play (programs,
+# plug-ins, libraries, the run tree's files; no test) and starts it; `make
+# test` builds everything in the same folder and runs every test, then again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded ones
+# under ThreadSanitizer.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build build-asan build-tsan run test test-main test-asan test-tsan check-main check-asan check-tsan bench clean
+.PHONY: all deps configure build build-asan build-tsan run-tree run test test-main test-asan test-tsan check-main check-asan check-tsan bench clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The run tree alone (cmake/RunTree.cmake, target vorantex_run_tree).
+run-tree: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vorantex_run_tree
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORANTEX_SANITIZE=ON $(CMAKE_ARGS)
@@ -26,7 +34,7 @@ build-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORANTEX_TSAN=ON $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 
-run: build
+run: run-tree
 	cd $(BUILD)/run/Program && ./VorantexGUI
 
 # `make test` runs three stages, each a build and its tests, and ends with

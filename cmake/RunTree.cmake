@@ -138,21 +138,47 @@ function(_vorantex_targets_below dir out_var)
   set(${out_var} ${targets} PARENT_SCOPE)
 endfunction()
 
+# The targets of the components themselves: every target of the default
+# build defined outside tests/ and bench/ (programs, plug-ins, the libraries
+# they link, the run tree's files such as fly.dat and the installed
+# Vorantex.dll).
+function(_vorantex_run_tree_parts targets out_var)
+  set(parts "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    get_target_property(dir ${target} SOURCE_DIR)
+    string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+    string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/bench/" in_bench)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR excluded OR in_tests EQUAL 0 OR in_bench EQUAL 0)
+      continue()
+    endif()
+    list(APPEND parts ${target})
+  endforeach()
+  set(${out_var} ${parts} PARENT_SCOPE)
+endfunction()
+
 # Called once every component is added. vorantex_tests builds the test
-# executables this configuration runs (with what they need). In a
-# configuration that runs only some tests, the default target is just that:
-# every other target (programs, tools, plug-ins, benchmarks, libraries) is
-# built only where a test needs it.
+# executables this configuration runs (with what they need); vorantex_run_tree
+# builds what the run tree needs to play (`make run`), and no test. In a
+# configuration that runs only some tests, the default target is just the
+# tests: every other target (programs, tools, plug-ins, benchmarks,
+# libraries) is built only where a test needs it.
 function(vorantex_finish_build)
+  _vorantex_targets_below(${PROJECT_SOURCE_DIR} targets)
+  _vorantex_run_tree_parts("${targets}" parts)
   get_property(tests GLOBAL PROPERTY VORANTEX_TEST_TARGETS)
   add_custom_target(vorantex_tests)
   if(tests)
     add_dependencies(vorantex_tests ${tests})
   endif()
+  add_custom_target(vorantex_run_tree)
+  if(parts)
+    add_dependencies(vorantex_run_tree ${parts})
+  endif()
   if(VORANTEX_TEST_SET STREQUAL "all")
     return()
   endif()
-  _vorantex_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     if(NOT target IN_LIST tests)
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)

@@ -156,18 +156,35 @@ TEST(TradoxTable, SizingIn64BitsWithClamps) {
         {1, 65536},
         {0, 65536},           // clamped to 1 MB
         {-5, 65536},
-        {2048, 67108864},     // clamped to the largest size, 1024 MB
-        {1LL << 40, 67108864},
     };
     for (const auto& c : cases) EXPECT_EQ(EntriesForMegabytes(c.mb), c.entries) << c.mb;
+    // Above the largest size: the largest size's entries, a power of two of
+    // bytes not above kMaxHashMB megabytes whose double would be.
+    const uint64_t largest = EntriesForMegabytes(kMaxHashMB);
+    const uint64_t maxBytes = static_cast<uint64_t>(kMaxHashMB) << 20;
+    EXPECT_EQ(largest & (largest - 1), 0u);
+    EXPECT_LE(largest * sizeof(TransEntry), maxBytes);
+    EXPECT_GT(2 * largest * sizeof(TransEntry), maxBytes);
+    for (int64_t mb : {int64_t{kMaxHashMB} + 1, int64_t{2} * kMaxHashMB, int64_t{1} << 40})
+        EXPECT_EQ(EntriesForMegabytes(mb), largest) << mb;
     ASSERT_TRUE(AllocateHashTable(0));
     EXPECT_EQ(TableEntries(), 65536u);
     FreeHashTable();
     EXPECT_FALSE(HasHashTable());
-    // Without a table nothing is found and nothing is stored.
-    int score = 0, from = 0, to = 0, flag = 1;
-    EXPECT_FALSE(ProbeTransposition(1, score, -10, 10, from, to, flag, false));
+    EXPECT_EQ(TableEntries(), 0u);
+    // Without a table a store writes nothing anywhere and a probe of the
+    // same key finds nothing and leaves every output as it was.
+    gPositionKey = 0x1234567800000042ULL;
     StoreTransposition(5, 3, -10, 10, 30, 25);
+    EXPECT_FALSE(HasHashTable());
+    EXPECT_EQ(TableEntries(), 0u);
+    EXPECT_EQ(FindEntry(gPositionKey), nullptr);
+    int score = 77, from = 11, to = 12, flag = 1;
+    EXPECT_FALSE(ProbeTransposition(1, score, 80, 90, from, to, flag, false));
+    EXPECT_EQ(score, 77);
+    EXPECT_EQ(from, 11);
+    EXPECT_EQ(to, 12);
+    EXPECT_EQ(flag, 1);
 }
 
 TEST(TradoxTable, KeysAreDistinctAtEverySetUp) {

@@ -60,19 +60,23 @@ TEST(TradoxPerft, InitialPositionMatchesPublishedCounts) {
 struct EdgeCase {
     const char* what;
     std::string position;
-    std::vector<std::string> moves;  // in the reference's text form
+    std::vector<std::string> moves;  // in the reference's text form, in generation order
 };
 
+// The generator's order decides which of two matching moves islegal and the
+// move-text matchers take: pieces in list order (ascending cells), for each
+// piece the steps +4, +5, -4, -5 (a man forwards only: White -4 then -5,
+// Black +4 then +5), captures depth first, a king's landings nearest first.
 TEST(TradoxMoves, EdgeCases) {
     const EdgeCase cases[] = {
         {"a man stepping onto the last row is crowned", Pos({{"c7", 'w'}, {"h2", 'b'}}, 'w'), {"c7b8+", "c7d8+"}},
-        {"a black man too", Pos({{"f2", 'b'}, {"a7", 'w'}}, 'b'), {"f2e1+", "f2g1+"}},
+        {"a black man too, +4 (g1) before +5 (e1)", Pos({{"f2", 'b'}, {"a7", 'w'}}, 'b'), {"f2g1+", "f2e1+"}},
         {"crowned during a capture, goes on as a king along the open diagonal",
          Pos({{"b6", 'w'}, {"c7", 'b'}, {"f6", 'b'}}, 'w'),
          {"b6:c7:f6:g5+", "b6:c7:f6:h4+"}},
         {"a man crowned on the corner b8 ends there", Pos({{"d6", 'w'}, {"c7", 'b'}}, 'w'), {"d6:c7:b8+"}},
         {"a black man crowned on the corner a1 ends there", Pos({{"c3", 'b'}, {"b2", 'w'}}, 'b'), {"c3:b2:a1+"}},
-        {"a man captures backwards and over its own start, both orders kept",
+        {"a man captures backwards and over its own start, both orders kept, +4 (d2) first",
          Pos({{"c3", 'w'}, {"d4", 'b'}, {"f4", 'b'}, {"f2", 'b'}, {"d2", 'b'}}, 'w'),
          {"c3:d2:f2:f4:d4:c3", "c3:d4:f4:f2:d2:c3"}},
         {"a king must land where the capture goes on", Pos({{"a1", 'W'}, {"c3", 'b'}, {"e3", 'b'}}, 'w'),
@@ -88,9 +92,21 @@ TEST(TradoxMoves, EdgeCases) {
          {"a1:b2:d4:e5", "a1:b2:d4:f6", "a1:b2:d4:g7", "a1:b2:d4:h8"}},
         {"capture is compulsory", Pos({{"c3", 'w'}, {"d4", 'b'}, {"g3", 'w'}}, 'w'), {"c3:d4:e5"}},
         {"a side without pieces has no move", Pos({{"c3", 'w'}}, 'b'), {}},
+        {"a king's quiet moves: +4, +5, -4, -5, nearest first", Pos({{"d4", 'W'}, {"h2", 'b'}}, 'w'),
+         {"d4e3", "d4f2", "d4g1", "d4c3", "d4b2", "d4a1", "d4c5", "d4b6", "d4a7", "d4e5", "d4f6", "d4g7", "d4h8"}},
+        {"white men in list order (e3 before c3), -4 before -5",
+         Pos({{"c3", 'w'}, {"e3", 'w'}, {"h8", 'b'}}, 'w'), {"e3d4", "e3f4", "c3b4", "c3d4"}},
+        {"black men in list order (f6 before d6), +4 before +5",
+         Pos({{"d6", 'b'}, {"f6", 'b'}, {"a1", 'w'}}, 'b'), {"f6g5", "f6e5", "d6e5", "d6c5"}},
+        {"a man's captures in the four directions: +4, +5, -4, -5",
+         Pos({{"d4", 'w'}, {"e3", 'b'}, {"c3", 'b'}, {"c5", 'b'}, {"e5", 'b'}}, 'w'),
+         {"d4:e3:f2", "d4:c3:b2", "d4:c5:b6", "d4:e5:f6"}},
+        {"two capturing men in list order (f4 before d4), each depth first",
+         Pos({{"d4", 'w'}, {"f4", 'w'}, {"e5", 'b'}, {"c5", 'b'}, {"g5", 'b'}}, 'w'),
+         {"f4:e5:c5:b4", "f4:g5:h6", "d4:c5:b6", "d4:e5:g5:h4"}},
     };
     for (const EdgeCase& c : cases) {
-        EXPECT_EQ(Sorted(EngineMoves(c.position)), Sorted(c.moves)) << c.what << ": " << c.position;
+        EXPECT_EQ(EngineMoves(c.position), c.moves) << c.what << ": " << c.position;
         EXPECT_EQ(Sorted(EngineMoves(c.position)), Sorted(ReferenceMoves(c.position))) << c.what;
     }
 }
@@ -205,21 +221,46 @@ TEST(TradoxMoves, MakeUnmakeRoundTripsAndKeysOverRandomPlayouts) {
     }
 }
 
+// The host's texts and the board-array interface's numbered texts. The
+// board array is read turned by 180 degrees, so the engine's c3 is square
+// 22 there and its g7 square 8 (1 = the engine's b8, 32 = its g1).
 TEST(TradoxMoves, TextsOfMoves) {
+    const struct {
+        std::string position;
+        std::vector<std::string> host, numeric;  // in generation order
+    } cases[] = {
+        // Intermediate landing squares never appear in the host's text.
+        {Pos({{"c3", 'w'}, {"d4", 'b'}, {"f6", 'b'}}, 'w'), {"c3:d4:f6:g7"}, {"22x 8"}},
+        // One-digit numbers are padded with a blank.
+        {Pos({{"g7", 'w'}, {"a1", 'b'}}, 'w'), {"g7f8", "g7h8"}, {" 8- 3", " 8- 4"}},
+        {Pos({{"b2", 'b'}, {"h8", 'w'}}, 'b'), {"b2c1", "b2a1"}, {"25-30", "25-29"}},
+        {Pos({{"a1", 'W'}, {"b2", 'b'}, {"h8", 'b'}}, 'w'), {"a1:b2:c3", "a1:b2:d4", "a1:b2:e5", "a1:b2:f6", "a1:b2:g7"},
+         {"29x22", "29x18", "29x15", "29x11", "29x 8"}},
+    };
+    for (const auto& c : cases) {
+        int side;
+        Board b = BoardOf(c.position, side);
+        BuildPieceLists(b);
+        MoveList moves;
+        GenerateMoves(b, moves, side);
+        std::vector<std::string> host, numeric;
+        for (const PackedMove& m : moves) {
+            char text[64];
+            MoveToHostText(text, sizeof text, m);
+            host.push_back(text);
+            MoveToNumericText(text, sizeof text, m);
+            numeric.push_back(text);
+        }
+        EXPECT_EQ(host, c.host) << c.position;
+        EXPECT_EQ(numeric, c.numeric) << c.position;
+    }
     int side;
-    Board b = BoardOf(Pos({{"c3", 'w'}, {"d4", 'b'}, {"f6", 'b'}}, 'w'), side);
+    Board b = BoardOf(cases[0].position, side);
     BuildPieceLists(b);
     MoveList moves;
     GenerateMoves(b, moves, side);
     ASSERT_EQ(moves.size(), 1u);
     char text[64];
-    MoveToHostText(text, sizeof text, moves[0]);
-    EXPECT_STREQ(text, "c3:d4:f6:g7");  // intermediate landing squares never appear
-    MoveToNumericText(text, sizeof text, moves[0]);
-    // c3 is cell 30, g7 cell 10: the board-array numbering is turned.
-    char expected[16];
-    std::snprintf(expected, sizeof expected, "%2dx%2d", SquareNumber(30), SquareNumber(10));
-    EXPECT_STREQ(text, expected);
     MoveToHostText(text, 5, moves[0]);  // a short buffer is never overrun
     EXPECT_STREQ(text, "c3:d");
 }

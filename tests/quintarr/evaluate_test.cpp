@@ -35,6 +35,48 @@ TEST(QuintarrEvaluate, HandComputedValues) {
     }
 }
 
+// Each side's men terms by hand, square by square, with the weights at the
+// side's own men count. The lone kings stand on h4 or d8, on none of the
+// five diagonals, so they add only their 300.
+TEST(QuintarrEvaluate, MenTermsOfBothSidesByHand) {
+    struct Case {
+        const char* what;
+        std::string position;
+        int white;
+    } cases[] = {
+        {"black h8 -row A, d8 +men, b8 row B (3 men: -4 + 3 - 1)", Text({"Wh4", "bh8", "bd8", "bb8"}, 'w'),
+         300 - (300 - 2)},
+        {"black g7 -row A, a7 row C (2 men: -4 - 2)", Text({"Wh4", "bg7", "ba7"}, 'w'), 300 - (200 - 6)},
+        {"black c5 with b4, d4 empty +5; f4 with e3, g3 empty +6", Text({"Wh4", "bc5", "bf4"}, 'w'),
+         300 - (200 + 11)},
+        {"the same with d4 and e3 taken: +3 and +4", Text({"Wh4", "wd4", "we3", "bc5", "bf4"}, 'w'),
+         500 - (200 + 7)},
+        {"black g3, e3, c3 with the squares below empty +8 each; a3 beside c3 row E (4 men: -1)",
+         Text({"Wh4", "bg3", "be3", "bc3", "ba3"}, 'w'), 300 - (400 + 23)},
+        {"black g3 and e3 above white men on h2 and d2: row D (2 men: 3) each; white h2 row C (-2)",
+         Text({"Wh4", "wh2", "wd2", "bg3", "be3"}, 'w'), (500 - 2) - (200 + 6)},
+        {"black h2 with g1 free +18", Text({"Wh4", "bh2"}, 'w'), 300 - 118},
+        {"black h2 with a white man on g1: row F (1 man: 3); white g1 row B (-2)", Text({"Wh4", "wg1", "bh2"}, 'w'),
+         (400 - 2) - 103},
+        {"black f2 with no white piece on g1 or e1 +20", Text({"Wh4", "bf2"}, 'w'), 300 - 120},
+        {"black d2 with c1 empty, c3 taken, e1 white +12; c3 row D (3); white e1 +1",
+         Text({"Wh4", "we1", "bd2", "bc3"}, 'w'), 401 - (200 + 15)},
+        {"black b2 between white men on a1 and c1: nothing; white a1 -row A (2 men: -4)",
+         Text({"Wh4", "wa1", "wc1", "bb2"}, 'w'), 496 - 100},
+        {"white b6 +8, h6 +10 with their squares empty", Text({"Bd8", "wb6", "wh6"}, 'w'), 218 - 300},
+        {"white d6 under c7: row D (2 men: 3); c7 with no black piece on b8, d8 +20", Text({"Bh4", "wd6", "wc7"}, 'w'),
+         223 - 300},
+        {"white e7 under a black d8 with f8 empty and f6 taken +12; d6, f6 row D (3 men: 3)",
+         Text({"Bd8", "we7", "wd6", "wf6"}, 'w'), 318 - 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Placed s = FromText(c.position);
+        EXPECT_EQ(Evaluate(s.pos, kWhite), c.white);
+        EXPECT_EQ(Evaluate(s.pos, kBlack), -c.white);
+    }
+}
+
 TEST(QuintarrEvaluate, NoBlackPieceIsAWin) {
     const Placed s = FromText(Text({"wc3"}, 'w'));
     EXPECT_EQ(Evaluate(s.pos, kWhite), 4600);
@@ -60,6 +102,8 @@ TEST(QuintarrEvaluate, MoreThanTwelveMenStayInsideTheWeights) {
     EXPECT_LT(v, 3500);
 }
 
+// Black's terms are White's on the turned board, so this holds for the men
+// terms by construction; the hand values above pin the terms themselves.
 TEST(QuintarrEvaluate, TurningTheBoardAndSwappingColoursSwapsTheSides) {
     std::mt19937 rng(6103);
     for (int i = 0; i < 5000; ++i) {

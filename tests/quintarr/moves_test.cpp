@@ -65,10 +65,21 @@ TEST(QuintarrMoves, CaptureCases) {
         {"a black man crowned on row 1 goes on as a king",
          Text({"bc3", "wd2", "wf2", "Wh8"}, 'b'),
          {"c3:d2:f2:g3+", "c3:d2:f2:h4+"}},
+        {"men before kings; the men's NW pass before their NE pass",
+         Text({"Wa1", "wc3", "wg3", "bd4", "bf4"}, 'w'),
+         {"g3:f4:e5", "c3:d4:e5"}},
+        {"a man's captures before a king's",
+         Text({"Wa1", "bc3", "wg3", "bf4"}, 'w'),
+         {"g3:f4:e5", "a1:c3:d4", "a1:c3:e5", "a1:c3:f6", "a1:c3:g7", "a1:c3:h8"}},
+        {"a king after a NE jump tries SE before NW; later continuations take new slots",
+         Text({"Wa1", "bc3", "be3", "bc5"}, 'w'),
+         {"a1:c3:e3:f2", "a1:c3:e3:g1", "a1:c3:c5:b6", "a1:c3:c5:a7"}},
     };
+    // The list order decides which of two matching moves the move-text
+    // matchers take, so it is compared as it stands.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Sorted(MoveTexts(FromText(c.position))), Sorted(c.moves));
+        EXPECT_EQ(MoveTexts(FromText(c.position)), c.moves);
         EXPECT_EQ(Sorted(MoveTexts(FromText(c.position))), Sorted(ReferenceTexts(c.position)));
     }
 }

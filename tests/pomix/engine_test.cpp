@@ -302,7 +302,12 @@ TEST_F(PomixEngine, ReportTexts) {
     ASSERT_FALSE(ex.scores.empty());
     EXPECT_EQ(ex.scores.back(), " +M1");
     EXPECT_TRUE(std::regex_match(ex.depths.back(), std::regex("1[12]/[0-9]+"))) << ex.depths.back();
-    EXPECT_TRUE(reports.bestLines.size() > 0);
+    // The line is the one move that takes Black's last piece.
+    const rref::Position won = rref::FromText(s + "w");
+    const auto moves = rref::Generator(won, pomix_test::ReferenceRules()).LegalMoves();
+    const rref::Move* mate = ReferenceMoveOf(moves, ex.bestLines.back());
+    ASSERT_NE(mate, nullptr) << ex.bestLines.back();
+    EXPECT_TRUE(rref::Generator(rref::Apply(won, *mate), pomix_test::ReferenceRules()).LegalMoves().empty());
     Collected = nullptr;
 }
 

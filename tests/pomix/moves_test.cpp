@@ -2,6 +2,7 @@
 // counts and, move by move, against the shared reference rules.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "board.h"
@@ -82,17 +83,28 @@ TEST(PomixMoves, SmallPositionsPerftAndRootMoves) {
 
 TEST(PomixMoves, AgreesWithTheReferenceOnRandomKingRichPositions) {
     std::mt19937 rng(1234 + kRules);
-    int compared = 0, captures = 0;
+    // What the agreeing lists held: the sample must reach the hard cases.
+    int captures = 0, kingCaptures = 0, longCaptures = 0, crowningCaptures = 0;
     for (int i = 0; i < 4000; ++i) {
         const std::string position = RandomPosition(rng);
         const auto engine = EngineMoves(position);
         const auto reference = ReferenceMoves(position);
         ASSERT_EQ(Describe(engine), Describe(reference)) << position;
-        ++compared;
-        if (!engine.empty() && !engine[0].taken.empty()) ++captures;
+        for (const NeutralMove& m : engine) {
+            if (m.taken.empty()) continue;
+            ++captures;
+            const char piece = position[static_cast<size_t>(m.from)];
+            kingCaptures += piece == 'W' || piece == 'B';
+            longCaptures += m.taken.size() >= 3;
+            crowningCaptures += m.crowned;
+        }
     }
-    EXPECT_GT(captures, 500) << "the sample should be rich in captures";
-    EXPECT_EQ(compared, 4000);
+    EXPECT_GT(captures, 4000) << "the sample should be rich in captures";
+    EXPECT_GT(kingCaptures, 3000);
+    EXPECT_GT(longCaptures, 300);
+    EXPECT_GT(crowningCaptures, 100);
+    std::printf("%d captures: %d by kings, %d of three or more pieces, %d crowning\n", captures, kingCaptures,
+                longCaptures, crowningCaptures);
 }
 
 TEST(PomixMoves, AgreesWithTheReferenceAlongRandomGames) {

@@ -2,6 +2,7 @@
 // thread: time budget, set-up, opponent moves, "move not found" and the
 // out-of-step rule, EI_Think with and without a move, stops that come before
 // the search. Every engine move is checked by the reference rules.
+#include <climits>
 #include <cstring>
 
 #include "engine_calls.h"
@@ -42,8 +43,14 @@ TEST_F(SoveliandaCalls, TimeBudget) {
         {5, 0, true, 30000, 1500},
         {5, 8000, true, 10000, 5000},  // 500 + 8000 is more than half: half
         {1, 100, true, 60000, 3100},
-        {0, 0, true, -500, -250},      // a late clock: the search does one depth
+        {0, 0, true, -500, 0},         // a late clock counts as none
         {100000000, 0, false, 0, 0x7FFFFFFF / 20},
+        // Negative clocks and increments count as 0; nothing wraps.
+        {0, -1, true, 0, 0},
+        {INT_MIN, INT_MIN, true, INT_MIN, 0},
+        {INT_MIN, INT_MIN, false, 0, 0},
+        {0, INT_MAX, true, INT_MAX, INT_MAX / 2},
+        {0, INT_MAX, true, -1, 0},
     };
     for (const auto& c : cases) {
         sov::EI_SetTimeControl(c.minutes, c.increment);
@@ -142,7 +149,7 @@ TEST_F(SoveliandaCalls, StopBeforeTheSearchIsNotLost) {
     char* text = sov::EI_Think();
     ASSERT_NE(text, nullptr);
     const std::string first = text;
-    EXPECT_EQ(sov::LastSearchDepth, 1);
+    EXPECT_EQ(sov::LastSearchDepth, 0);  // not even the first depth completed
     sov::EI_Analyse();  // returns at once as well (a lost stop would analyse for 23 minutes)
     const std::vector<rref::Move> legal = rref::Generator(rref::FromText(kStart)).LegalMoves();
     bool found = false;

@@ -126,15 +126,15 @@ TEST(SoveliandaTable, Sizing) {
     EXPECT_EQ(sov::TableEntriesFor(1), 65521u);
     EXPECT_TRUE(sov::IsPrime(sov::TableEntriesFor(128)));
     EXPECT_EQ(sov::TableEntriesFor(4096), sov::TableEntriesFor(4096));  // completes (no wrap)
+    // 0 stays 0: the smallest table.
     const struct {
         long long requested;
-        uint32_t current, result;
+        uint32_t result;
     } clamps[] = {
-        {64, 16, 64}, {1, 16, 1}, {128, 16, 128}, {129, 16, 128}, {500, 16, 128}, {2048, 16, 128},
-        {4096, 16, 128}, {100000, 16, 128}, {-1, 16, 128}, {-2147483648LL, 16, 128}, {0, 16, 16}, {0, 64, 64},
+        {64, 64},    {1, 1},        {128, 128}, {129, 128},           {500, 128}, {2048, 128},
+        {4096, 128}, {100000, 128}, {-1, 128},  {-2147483648LL, 128}, {0, 0},
     };
-    for (const auto& c : clamps)
-        EXPECT_EQ(sov::ClampHashSize(c.requested, c.current), c.result) << c.requested;
+    for (const auto& c : clamps) EXPECT_EQ(sov::ClampHashSize(c.requested), c.result) << c.requested;
     // Every memory setting the host may pass allocates at once.
     for (int mb : {64, 0, -1, 2048, 4095, 4096, 100000, -2147483647 - 1}) {
         sov::EI_Initialization(nullptr, mb);
@@ -142,6 +142,9 @@ TEST(SoveliandaTable, Sizing) {
         EXPECT_EQ(sov::TableMask + 1, sov::TableEntriesFor(sov::HashSizeMB)) << mb;
         EXPECT_LE(sov::HashSizeMB, 128u);
     }
+    // The host's setting 0 gives the smallest table, not the start-up size.
+    sov::EI_Initialization(nullptr, 0);
+    EXPECT_EQ(sov::TableMask + 1, 509u);
     sov::EI_Initialization(nullptr, 1);
     sov::EI_OnExit();
     EXPECT_EQ(sov::TransTable, nullptr);

@@ -38,6 +38,11 @@ bool IsMoveOf(const std::string& position, const sov::CountedMove& m) {
     return false;
 }
 
+// A clock that runs a second on at every reading: the limit is passed at
+// the first reading, whichever iteration runs.
+long gFakeClockMs = 0;
+long FastClock() { return gFakeClockMs += 1000; }
+
 class SoveliandaSearch : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,6 +84,21 @@ TEST_F(SoveliandaSearch, OneLegalMoveStopsAfterDepthTwoWithScoreZero) {
     EXPECT_EQ(info_.rfind("Done... [depth: 2] [move: c3xe5]", 0), 0u) << info_;
 }
 
+// The time rule comes before the single-move rule: when 0.7 of the limit
+// has passed after depth 2, the search ends with that depth's score, which
+// the single-move rule would have set to 0.
+TEST_F(SoveliandaSearch, TimeIsCheckedBeforeTheSingleMoveRule) {
+    const std::string p = Pos({"wc3", "bd4", "bh8", "bb8"}, 'w');
+    const int searched = Search(p, 1e9);  // the single-move rule: 0
+    EXPECT_EQ(searched, 0);
+    sov::SetClockForTests([] { return gFakeClockMs += 1000; });
+    const int timed = Search(p, 1000);
+    sov::SetClockForTests(nullptr);
+    EXPECT_EQ(sov::LastSearchDepth, 2);
+    EXPECT_EQ(HostText(sov::BestMove), "c3:d4:e5");
+    EXPECT_LT(timed, 0) << "one man against two after the capture";
+}
+
 TEST_F(SoveliandaSearch, NoMoveScoresMinusInfinityAndHasNoBestMove) {
     Search(kStart, 50);  // leaves a best move of another position
     ASSERT_TRUE(sov::BestMoveValid);
@@ -113,6 +133,27 @@ TEST_F(SoveliandaSearch, StopAtEntryLeavesAMoveOfThisPosition) {
     Search(other, 20);
     EXPECT_TRUE(IsMoveOf(other, sov::BestMove));
     EXPECT_EQ(outside, 1) << "the outside flag is only read";
+}
+
+// 12 against 12 with 14 kings: captures are always played out, so the first
+// iteration alone is a large search. It is broken off at the first reading
+// of the clock (every 1024 nodes), and the position's first generated move
+// is played.
+TEST_F(SoveliandaSearch, TheLimitHoldsFromTheFirstIteration) {
+    const std::string kings = "BBBWWWBWB.w.B.W.WbBWBwWbbb.W..W.w";
+    sov::SetClockForTests(FastClock);
+    Search(kings, 1);
+    sov::SetClockForTests(nullptr);
+    EXPECT_EQ(sov::LastSearchDepth, 0);
+    EXPECT_LE(sov::SearchNodes, 2048u);
+    ASSERT_TRUE(sov::BestMoveValid);
+    LoadPosition(kings);
+    sov::MoveList moves;
+    int captures = 0;
+    ASSERT_GT(sov::GenerateMoves(moves, captures), 0);
+    EXPECT_EQ(HostText(sov::BestMove), HostText(moves[0]));
+    EXPECT_TRUE(IsMoveOf(kings, sov::BestMove)) << HostText(sov::BestMove);
+    EXPECT_EQ(info_.rfind("Done... [depth: 0]", 0), 0u) << info_;
 }
 
 // Small forced wins, found by a brute-force solver on the reference rules:

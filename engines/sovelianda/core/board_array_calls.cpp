@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "board_array_check.h"
+#include "board_array_support.h"
 #include "engine_calls.h"
 #include "search.h"
 #include "trans_table.h"
@@ -27,20 +29,7 @@ inline int ArrayX(int index) {
 }
 inline int ArrayY(int index) { return index / 4; }
 
-bool ValidArray(int board[8][8], int color) {
-    if (!board || (color != kWhite && color != kBlack)) return false;
-    int whites = 0, blacks = 0;
-    for (int k = 0; k < 32; ++k) {
-        const int v = board[ArrayX(k)][ArrayY(k)];
-        if (v == kWhiteMan || v == kWhiteKing)
-            ++whites;
-        else if (v == kBlackMan || v == kBlackKing)
-            ++blacks;
-        else if (v != kEmpty)
-            return false;
-    }
-    return whites <= 12 && blacks <= 12;
-}
+bool ValidArray(int board[8][8], int color) { return BoardArrayIsValid(board, color, 12); }
 
 void BoardFromHost(int board[8][8], int color) {
     ClearBoard();
@@ -67,25 +56,24 @@ void SquareToXY(int cell, int32_t xy[2]) {
 }
 
 void FillHostMoveRecord(const CountedMove& m) {
-    HostMoveRecord& r = SoveliandaMoveRecord;
-    const int jumps = m.Captures();
-    r.jumps = jumps;
-    r.newpiece = m.ToCode();
-    r.oldpiece = m.FromCode();
-    SquareToXY(m.FromCell(), r.from);
-    SquareToXY(m.ToCell(), r.to);
-    for (int i = 1; i <= jumps && i <= kMaxCaptures; ++i) {
-        SquareToXY(m.captured[i - 1] & 0xFF, r.del[i - 1]);
-        r.delpiece[i - 1] = m.captured[i - 1] >> 8;
-        // path holds entries 0..11: the landing after a twelfth capture is
-        // the destination, which `to` already holds.
-        if (i < 12) SquareToXY(m.landing[i - 1], r.path[i]);
+    engine_common::RecordedMove rec;
+    rec.jumps = m.Captures();
+    rec.oldpiece = m.FromCode();
+    rec.newpiece = m.ToCode();
+    rec.fromCell = m.FromCell();
+    rec.toCell = m.ToCell();
+    for (int i = 0; i < rec.jumps && i < kMaxCaptures; ++i) {
+        rec.capturedCell[i] = m.captured[i] & 0xFF;
+        rec.capturedCode[i] = m.captured[i] >> 8;
+        rec.landingCell[i] = m.landing[i];
     }
-    if (jumps == 0) SquareToXY(m.ToCell(), r.path[1]);
+    engine_common::WriteMoveRecord(SoveliandaMoveRecord, rec, SquareToXY);
 }
 
 int getmove(int board[8][8], int color, double maxtime, char* str, int* playnow, int, int, HostMoveRecord* move) {
     if (!ValidArray(board, color) || isnan(maxtime)) return 0;
+    engine_common::SearchGate::BoardArrayCall call(SoveliandaGate);
+    if (!call.Admitted()) return 0;
     double limit = floor(maxtime * 1000.0);
     if (limit < 1) limit = 1;
     if (limit > 86400000.0) limit = 86400000.0;
@@ -113,6 +101,8 @@ int getmove(int board[8][8], int color, double maxtime, char* str, int* playnow,
 
 int islegal(int board[8][8], int color, int from, int to, HostMoveRecord* move) {
     if (!ValidArray(board, color)) return 0;
+    engine_common::SearchGate::BoardArrayCall call(SoveliandaGate);
+    if (!call.Admitted()) return 0;
     BoardFromHost(board, color);
     MoveList moves;
     int captures = 0;
@@ -133,8 +123,13 @@ int islegal(int board[8][8], int color, int from, int to, HostMoveRecord* move) 
 
 int enginecommand(const char* command, char* reply) {
     if (!command || !reply) return 0;
-    char w1[kCommandWordSize] = "", w2[kCommandWordSize] = "", w3[kCommandWordSize] = "";
-    sscanf(command, "%255s %255s %255s", w1, w2, w3);
+    const engine_common::CommandWords words(command);
+    const char* w1 = words.first;
+    const char* w2 = words.second;
+    const char* w3 = words.third;
+    // The table is made anew only while no engine-interface search uses it;
+    // during one, a new size takes effect at the next allocation.
+    engine_common::SearchGate::BoardArrayCall idle(SoveliandaGate);
     auto say = [reply](const char* text) { snprintf(reply, kBoardArrayTextSize, "%s", text); };
     if (strcmp(w1, "name") == 0) {
         say(kCommandName);
@@ -150,18 +145,17 @@ int enginecommand(const char* command, char* reply) {
         return 1;
     }
     if (strcmp(w1, "set") == 0 && strcmp(w2, "hashsize") == 0) {
-        char* end = nullptr;
-        const long long n = strtoll(w3, &end, 10);
-        if (end == w3 || n == 0) return 0;  // no number, or 0: the size stays
-        HashSizeMB = ClampHashSize(n, HashSizeMB);
-        AllocateHashTable();
+        const int mb = engine_common::HashSizeFromCommand(w3, kMaxHashMB);
+        if (mb == 0) return 0;  // no number, or 0: the size stays
+        HashSizeMB = static_cast<uint32_t>(mb);
+        if (idle.Admitted()) AllocateHashTable();
         char text[kBoardArrayTextSize];
         snprintf(text, sizeof text, " hash size set on %d", static_cast<int>(HashSizeMB));
         say(text);
         return 1;
     }
     if (strcmp(w1, "get") == 0 && strcmp(w2, "hashsize") == 0) {
-        AllocateHashTable();
+        if (idle.Admitted()) AllocateHashTable();
         char text[kBoardArrayTextSize];
         snprintf(text, sizeof text, "hash size on %d count %d", static_cast<int>(HashSizeMB),
                  static_cast<int>(TableMask));

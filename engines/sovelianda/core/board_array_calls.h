@@ -12,8 +12,11 @@
 //
 // Refusals (result 0, array, record and engine untouched): a null board, a
 // colour other than 1 and 2, a dark square holding anything but 0, 5, 6, 9
-// and 10, more than 12 pieces of one colour, and (getmove) a time that is
-// not a number. Times are clamped to 1 ms .. 24 h. A null playnow means the
+// and 10, more than 12 pieces of one colour, (getmove) a time that is not
+// a number, and any call made while an engine-interface call (a think, a
+// ponder hit, an analysis, or a window-thread call that changes the board)
+// holds the engine. enginecommand answers then as well, but "set hashsize"
+// and "get hashsize" make the table anew only when no such call runs. Times are clamped to 1 ms .. 24 h. A null playnow means the
 // search runs to its time; the caller's playnow is only read. str may be
 // null; otherwise it must hold kBoardArrayTextSize bytes. A null move record
 // is skipped.
@@ -21,8 +24,7 @@
 // getmove's result: 1 the engine wins, 2 it loses or has no move (the array
 // is then unchanged), 3 otherwise; 0 for a refused call.
 //
-// enginecommand reads at most three words of kCommandWordSize - 1
-// characters each and writes at most kBoardArrayTextSize bytes of reply; a
+// enginecommand reads at most three words of 255 characters each and writes at most kBoardArrayTextSize bytes of reply; a
 // null command or reply gives 0 with nothing written.
 #pragma once
 
@@ -31,7 +33,7 @@
 
 namespace sov {
 
-enum : int { kBoardArrayTextSize = 256, kCommandWordSize = 256 };
+enum : int { kBoardArrayTextSize = 256 };
 
 extern HostMoveRecord SoveliandaMoveRecord;
 

@@ -16,6 +16,7 @@ int SoveliandaRemainingMs = 0;
 int SoveliandaIncrementMs = 0;
 char SoveliandaMoveText[kMoveTextSize];
 bool OutOfStep = false;
+engine_common::SearchGate SoveliandaGate;
 
 const char* const kEngineName = "Sovelianda 1.01";
 const char* const kMoveNotFound = "Sovelianda say: move not found";
@@ -26,11 +27,7 @@ namespace {
 enum : size_t { kLongestMoveText = 64 };
 
 // A running analysis is asked to stop and waited for before the board changes.
-void StopAnalysis() {
-    if (!SoveliandaAnalysing.load()) return;
-    SoveliandaStopFlag.store(1);
-    while (SoveliandaAnalysing.load()) plat::Sleep(10);
-}
+void StopAnalysis() { engine_common::StopAndWaitForAnalysis(SoveliandaAnalysing, SoveliandaStopFlag); }
 
 // Plays the opponent's move given as text; shows the box and goes out of
 // step when no move of the position has that text.
@@ -68,17 +65,19 @@ void EngineStartup() {
 }
 
 int ThinkBudgetMs(int remainingMs, int incrementMs) {
-    const long long remaining = remainingMs;
-    long long budget = remaining / 20 + incrementMs;
+    const long long remaining = remainingMs > 0 ? remainingMs : 0;
+    const long long increment = incrementMs > 0 ? incrementMs : 0;
+    long long budget = remaining / 20 + increment;
     if (2 * budget > remaining) budget = remaining / 2;
-    return static_cast<int>(budget);
+    return static_cast<int>(budget);  // at most half of an int
 }
 
 void EI_Initialization(SearchInfoCallback callback, int memoryMB) {
+    engine_common::SearchGate::Use use(SoveliandaGate);
     SetStopFlag(&SoveliandaStopFlag);
     SearchReport = callback;
     InitTables();
-    HashSizeMB = ClampHashSize(memoryMB, kStartupHashMB);
+    HashSizeMB = ClampHashSize(memoryMB);
     AllocateHashTable();
 }
 
@@ -89,6 +88,7 @@ void EI_EGDB(Tabelink* db) { BindDatabase(db); }
 void EI_NewGame() { EI_SetupBoard(INITIAL_POSITION_STRING); }
 
 void EI_SetupBoard(const char* position) {
+    engine_common::SearchGate::Use use(SoveliandaGate);
     StopAnalysis();
     SetupFromText(position);
     SearchPly = 0;
@@ -110,12 +110,15 @@ void EI_SetTime(int ownMs, int) {
 }
 
 void EI_MakeMove(const char* move) {
+    engine_common::SearchGate::Use use(SoveliandaGate);
     StopAnalysis();
     ApplyOpponentMove(move);
     SoveliandaStopFlag.store(0);
 }
 
-char* EI_Think() {
+namespace {
+
+char* Think() {
     if (OutOfStep) return nullptr;
     SetStopFlag(&SoveliandaStopFlag);
     if (!TransTable) AllocateHashTable();
@@ -128,14 +131,23 @@ char* EI_Think() {
     return SoveliandaMoveText;
 }
 
+}  // namespace
+
+char* EI_Think() {
+    engine_common::SearchGate::Use use(SoveliandaGate);
+    return Think();
+}
+
 char* EI_PonderHit(const char* move) {
+    engine_common::SearchGate::Use use(SoveliandaGate);
     ApplyOpponentMove(move);
-    return EI_Think();
+    return Think();
 }
 
 void EI_Ponder() {}
 
 void EI_Analyse() {
+    engine_common::SearchGate::Use use(SoveliandaGate);
     if (OutOfStep) return;
     SoveliandaAnalysing.store(1);
     SetStopFlag(&SoveliandaStopFlag);
@@ -147,6 +159,9 @@ void EI_Analyse() {
 
 void EI_Stop() { SoveliandaStopFlag.store(1); }
 
-void EI_OnExit() { FreeHashTable(); }
+void EI_OnExit() {
+    engine_common::SearchGate::Use use(SoveliandaGate);
+    FreeHashTable();
+}
 
 }  // namespace sov

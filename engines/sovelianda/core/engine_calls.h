@@ -17,6 +17,7 @@
 #include <atomic>
 
 #include "engine_interface.h"
+#include "search_gate.h"
 
 namespace sov {
 
@@ -28,6 +29,10 @@ extern int SoveliandaRemainingMs;
 extern int SoveliandaIncrementMs;
 extern char SoveliandaMoveText[kMoveTextSize];
 extern bool OutOfStep;
+// Held by every engine-interface search and by the window-thread calls that
+// change the board or the table; getmove and islegal are refused while it
+// is held.
+extern engine_common::SearchGate SoveliandaGate;
 
 extern const char* const kEngineName;     // "Sovelianda 1.01"
 extern const char* const kMoveNotFound;   // the box text for an unknown opponent move
@@ -35,7 +40,8 @@ extern const char* const kMoveNotFound;   // the box text for an unknown opponen
 // The library entry's start-up: tables and a table of the start-up size.
 void EngineStartup();
 
-// The time budget of EI_Think in milliseconds.
+// The time budget of EI_Think in milliseconds; a negative clock or
+// increment counts as 0.
 int ThinkBudgetMs(int remainingMs, int incrementMs);
 
 void EI_Initialization(SearchInfoCallback callback, int memoryMB);

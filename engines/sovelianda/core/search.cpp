@@ -38,11 +38,16 @@ uint32_t HistoryTable[kCells][kCells];
 std::vector<MoveList> gMoves(kMaxPly);
 uint8_t gOccupied[kMaxPly][33];
 
+long WallClockMs() { return plat::ProcessClockMs(); }
+long (*gClock)() = WallClockMs;
+
 inline bool Aborted() { return gTimedOut || StopRequested(); }
 
+// Every 1024 nodes: an iteration that runs past the whole limit is broken
+// off, from the first iteration on (captures are always played out, so even
+// depth 1 can be a long search).
 void CheckTime() {
-    if (gTimeoutArmed && (SearchNodes & 1023) == 0 &&
-        static_cast<double>(plat::ProcessClockMs() - gSearchStart) > gHardLimitMs)
+    if (gTimeoutArmed && (SearchNodes & 1023) == 0 && static_cast<double>(gClock() - gSearchStart) > gHardLimitMs)
         gTimedOut = true;
 }
 
@@ -62,6 +67,8 @@ bool SameMove(const CountedMove& m, const uint32_t killer[2]) {
 }
 
 }  // namespace
+
+void SetClockForTests(long (*clockMs)()) { gClock = clockMs ? clockMs : WallClockMs; }
 
 void SetStopFlag(std::atomic<int>* own) {
     gOwnStop = own;
@@ -270,7 +277,7 @@ int IterativeDeepening(double limitMs, char* info, size_t infoSize) {
     gHardLimitMs = limitMs;
     const uint64_t rootKey = PositionKey();
     ClearOrderingTables();
-    gSearchStart = plat::ProcessClockMs();
+    gSearchStart = gClock();
 
     const int p = SoveliandaDb ? ProbeEndgameDb() : ResultUnknown;
     RootDbResult[ColourIndex] = p;
@@ -285,19 +292,21 @@ int IterativeDeepening(double limitMs, char* info, size_t infoSize) {
         snprintf(info, infoSize, "Done... no move\n");
         return -kInfinity;
     }
-    // A move of this position from the start: a search stopped at once plays it.
+    // A move of this position from the start: a search stopped or broken off
+    // before an iteration completes plays it.
     BestMove = rootMoves[0];
     BestMoveValid = true;
 
+    gTimeoutArmed = true;
     int v = AlphaBeta(rootKey, 1, -kInfinity, kInfinity, 1);
     int lastScore = v;
     int low = v - 20, high = v + 20;
-    int depth = 2;
+    // Broken off in the first iteration: no depth completed.
+    int depth = Aborted() ? 1 : 2;
     CountedMove remembered = BestMove;
     char moveText[16];
     double elapsedSec = 0;
-    gTimeoutArmed = true;
-    while (depth < 255) {
+    while (depth < 255 && !Aborted()) {
         remembered = BestMove;
         v = AlphaBeta(rootKey, depth, low, high, 1);
         static const int kWiden[2] = {410, 1010};
@@ -314,16 +323,16 @@ int IterativeDeepening(double limitMs, char* info, size_t infoSize) {
         }
         low = v - 20;
         high = v + 20;
-        const long elapsed = plat::ProcessClockMs() - gSearchStart;
+        const long elapsed = gClock() - gSearchStart;
         elapsedSec = static_cast<double>(elapsed) / 1000.0;
         if (Aborted()) break;
         lastScore = v;
+        if (static_cast<double>(elapsed) > 0.7 * limitMs || v > kDecided || v < -kDecided) break;
         if (rootCount == 1) {
             BestMove = rootMoves[0];
             v = lastScore = 0;
             break;
         }
-        if (static_cast<double>(elapsed) > 0.7 * limitMs || v > kDecided || v < -kDecided) break;
         MoveToInfoText(BestMove, moveText, sizeof moveText);
         const double nps = elapsedSec > 0 ? (SearchNodes + 1.0) / elapsedSec : 0.0;
         if (SearchReport) SearchReport(v, depth, static_cast<int>(nps * 0.001), moveText, "Sovelianda");

@@ -27,6 +27,9 @@ enum : int { kInfinity = 32767, kDecided = 32512, kReportTextSize = 256 };
 void SetStopFlag(std::atomic<int>* own);
 void SetStopFlag(int* outside);
 bool StopRequested();
+// Test hook: the clock the search reads, in milliseconds (null: the
+// process's wall clock again).
+void SetClockForTests(long (*clockMs)());
 
 extern uint32_t SearchNodes;
 extern int RootDbResult[2];

@@ -66,8 +66,7 @@ uint32_t TableEntriesFor(uint64_t megabytes) {
     return PrimeAtMost(static_cast<uint32_t>(n / 2));
 }
 
-uint32_t ClampHashSize(long long requestedMB, uint32_t currentMB) {
-    if (requestedMB == 0) return currentMB;
+uint32_t ClampHashSize(long long requestedMB) {
     if (requestedMB < 0 || requestedMB > kMaxHashMB) return kMaxHashMB;
     return static_cast<uint32_t>(requestedMB);
 }

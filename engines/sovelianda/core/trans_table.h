@@ -47,8 +47,9 @@ uint32_t PrimeAtMost(uint32_t n);
 // 64 bits, so every size gives an answer at once.
 uint32_t TableEntriesFor(uint64_t megabytes);
 // The size a requested hash size becomes: above kMaxHashMB (negative
-// numbers included) kMaxHashMB; 0 leaves the current size.
-uint32_t ClampHashSize(long long requestedMB, uint32_t currentMB);
+// numbers included) kMaxHashMB; 0 stays 0, which gives the smallest table
+// (509 entries).
+uint32_t ClampHashSize(long long requestedMB);
 
 // New keys, then a new empty table of HashSizeMB (clamped to kMaxHashMB).
 // When the memory cannot be had the size is halved until it can; when not

@@ -121,11 +121,19 @@ TEST(SoveliandaKeys, IncrementalKeysEqualKeysFromScratch) {
 }
 
 TEST(SoveliandaTable, Sizing) {
-    EXPECT_EQ(sov::TableEntriesFor(16), 1048573u);
-    EXPECT_EQ(sov::TableEntriesFor(0), 509u);
-    EXPECT_EQ(sov::TableEntriesFor(1), 65521u);
-    EXPECT_TRUE(sov::IsPrime(sov::TableEntriesFor(128)));
-    EXPECT_EQ(sov::TableEntriesFor(4096), sov::TableEntriesFor(4096));  // completes (no wrap)
+    // n = 1024, doubled once from 16 KB and again while 16 n fits the bytes;
+    // the largest prime at most n / 2.
+    const struct {
+        uint64_t mb;
+        uint32_t entries;
+    } sizes[] = {
+        {0, 509},            // under 16 KB: n = 1024
+        {1, 65521},          // n = 2^17
+        {16, 1048573},       // n = 2^21
+        {128, 8388593},      // n = 2^24, the largest size the clamp lets through
+        {4096, 268435399},   // n = 2^29: the bytes are counted without wrapping at 4 GB
+    };
+    for (const auto& c : sizes) EXPECT_EQ(sov::TableEntriesFor(c.mb), c.entries) << c.mb;
     // 0 stays 0: the smallest table.
     const struct {
         long long requested;

@@ -1,6 +1,7 @@
 // The engine's board, Russian move generation, make and unmake: published
 // perft counts of the start position, move-by-move agreement with the
 // independent reference generator of tests/oracles, and hand-made fixtures.
+#include <cstdio>
 #include <map>
 
 #include "test_support.h"
@@ -27,7 +28,9 @@ TEST(SoveliandaMoves, AgreesWithTheReferenceOnRandomPositions) {
     std::mt19937 rng(8101);
     std::vector<std::string> positions = RandomGamePositions(rng, 40, 100);
     for (int k = 0; k < 4000; ++k) positions.push_back(KingRichPosition(rng));
-    int checked = 0, withCaptures = 0, crowningCaptures = 0;
+    // What the comparison went through: moves made and unmade, captures by
+    // kings, captures of three or more pieces, crownings during a capture.
+    int movesMade = 0, withCaptures = 0, kingCaptures = 0, longCaptures = 0, crowningCaptures = 0;
     sov::MoveList moves;
     for (const std::string& text : positions) {
         SCOPED_TRACE(text);
@@ -50,6 +53,8 @@ TEST(SoveliandaMoves, AgreesWithTheReferenceOnRandomPositions) {
         for (const sov::CountedMove& m : moves) {
             const rref::Move r = ToReference(m);
             if (r.crowned && !r.taken.empty()) ++crowningCaptures;
+            if (!r.taken.empty() && (m.FromCode() & sov::kKingBit)) ++kingCaptures;
+            if (r.taken.size() >= 3) ++longCaptures;
             sov::MakeMove(m);
             const std::string after = PositionText();
             Snapshot made = TakeSnapshot();
@@ -58,13 +63,18 @@ TEST(SoveliandaMoves, AgreesWithTheReferenceOnRandomPositions) {
             ASSERT_EQ(after, rref::ToText(rref::Apply(p, r))) << HostText(m);
             sov::UnmakeMove(m);
             ASSERT_TRUE(TakeSnapshot() == before) << "unmake of " << HostText(m);
+            ++movesMade;
         }
-        ++checked;
     }
-    EXPECT_EQ(checked, static_cast<int>(positions.size()));
-    // The sample really exercises captures and crownings during a capture.
-    EXPECT_GT(withCaptures, 1000);
-    EXPECT_GT(crowningCaptures, 50);
+    // The sample really exercises captures, long king captures and
+    // crownings during a capture.
+    EXPECT_GT(movesMade, 20000);
+    EXPECT_GT(withCaptures, 2000);
+    EXPECT_GT(kingCaptures, 4000);
+    EXPECT_GT(longCaptures, 400);
+    EXPECT_GT(crowningCaptures, 300);
+    std::printf("%d moves made, %d positions with captures, %d king captures, %d of three or more pieces, "
+                "%d crowning captures\n", movesMade, withCaptures, kingCaptures, longCaptures, crowningCaptures);
 }
 
 // Three plies deep from random king-rich positions: the engine's make and

@@ -69,6 +69,12 @@ TEST(PomixBudget, TimeBudgetTable) {
         {-5000, 0, 7, {150, 75, 150, 37}},                     // a clock below zero
         {400, 0, 7, {150, 75, 150, 37}},                       // 100 lifted to 150
         {2000000000, 2000000000, 7, {1799999970, 899999985, 1799999970, 449999992}},
+        // Negative clocks and increments count as 0; nothing wraps.
+        {0, -1, 7, {150, 75, 150, 37}},
+        {-1, -1, 7, {150, 75, 150, 37}},
+        {INT32_MIN, INT32_MIN, 7, {150, 75, 150, 37}},
+        {INT32_MAX, INT32_MAX, 7, {1932735252, 966367626, 1932735252, 483183813}},
+        {-1, INT32_MAX, 7, {1932735252, 966367626, 1932735252, 483183813}},
     };
     for (const Case& c : cases) {
         const Budget b = ComputeBudget(c.remaining, c.increment, c.moves);

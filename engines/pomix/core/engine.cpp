@@ -227,9 +227,14 @@ void SetFixedDepth(int depth) { FixedDepth = depth; }
 bool AdapterLoaded() { return AdapterLibrary != nullptr; }
 
 Budget ComputeBudget(int32_t remainingMs, int32_t incrementMs, int legalMoves) {
-    uint32_t t = static_cast<uint32_t>(3 * int64_t{incrementMs} + remainingMs / 4);
-    if (t > static_cast<uint32_t>(incrementMs) && t > static_cast<uint32_t>(remainingMs))
-        t = static_cast<uint32_t>(incrementMs > remainingMs ? incrementMs : remainingMs);
+    // A negative clock or increment (from a host other than the suite's)
+    // counts as 0; the sum is taken in 64 bits and is at most the larger of
+    // the two, so it always fits.
+    const int64_t remaining = remainingMs > 0 ? remainingMs : 0;
+    const int64_t increment = incrementMs > 0 ? incrementMs : 0;
+    int64_t sum = 3 * increment + remaining / 4;
+    if (sum > increment && sum > remaining) sum = increment > remaining ? increment : remaining;
+    uint32_t t = static_cast<uint32_t>(sum);
     if (t > 200) t = static_cast<uint32_t>(uint64_t{t} * 9 / 10 - 30);
     if (t < 150) t = 150;
     Budget b{t, t / 2, t, t / 4};

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "engine_board.h"
+#include "engine_calls.h"
 #include "hash_table.h"
 #include "learning_book.h"
 #include "search.h"
@@ -113,6 +114,9 @@ int getmove(int board[8][8], int color, double maxtime, char* str, int* /*playno
     if (!board || !isfinite(maxtime) || maxtime <= 0) return 0;
     char position[kPositionTextSize];
     if (!ReadBoard(board, color, position)) return 0;
+    // The engine interface shares the board, the table and the move list.
+    engine_common::SearchGate::BoardArrayCall call(EngineGate);
+    if (!call.Admitted()) return 0;
 
     // 1. The first call sets the engine up.
     if (gFirstCall) {
@@ -195,7 +199,13 @@ int enginecommand(const char* command, char* reply) {
             Reply(reply, "?");
             return 0;
         }
-        ResizeTable(mb);
+        // The table is made anew only while no engine-interface search uses
+        // it; otherwise the size is kept for the first getmove's set-up.
+        engine_common::SearchGate::BoardArrayCall idle(EngineGate);
+        if (idle.Admitted())
+            ResizeTable(mb);
+        else
+            gHashMB = mb;
         return 1;
     }
     if (strcmp(w1, "get") == 0) {

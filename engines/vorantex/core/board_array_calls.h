@@ -16,7 +16,9 @@
 // - getmove refuses (returns 0 and leaves the array and the engine as they
 //   were) a null board, a time that is not a finite number above 0, a dark
 //   square holding a value outside 0..15, and more than 12 pieces of one
-//   colour. Times are clamped to 1 ms .. 24 h.
+//   colour, and any call made while an engine-interface call (a think, a
+//   ponder, a ponder hit, an analysis, or a window-thread call that changes
+//   the board) holds the engine. Times are clamped to 1 ms .. 24 h.
 // - The report buffer str may be null; otherwise it must hold
 //   kBoardArrayTextSize bytes: the reports never write more. It is used only
 //   while getmove runs.

@@ -39,6 +39,7 @@ char PredictedLineText[kLineTextSize];
 std::atomic<bool> LineBuilding{false};
 std::atomic<bool> PonderBusy{false};
 char EngineMoveText[kEngineMoveTextSize];
+engine_common::SearchGate EngineGate;
 
 namespace {
 
@@ -189,10 +190,7 @@ void TakeBoardFromSearches() {
         std::lock_guard<std::mutex> lock(gHandshake);
         gAwaitingOpponent = false;
     }
-    if (Analysing.load()) {
-        StopRequested = true;
-        WaitWhileBusy(Analysing);
-    }
+    engine_common::StopAndWaitForAnalysis(Analysing, StopRequested);
     AbandonPonderLine(false);
 }
 
@@ -244,10 +242,7 @@ void PredictedLineForReport(char* out, size_t size) {
 }
 
 bool ApplyMoveText(const char* move) {
-    if (Analysing.load()) {
-        StopRequested = true;
-        WaitWhileBusy(Analysing);
-    }
+    engine_common::StopAndWaitForAnalysis(Analysing, StopRequested);
     if (move) {
         ResetMoveList();
         GenLegalMoves();
@@ -297,6 +292,7 @@ void AbandonPonderLine(bool learn) {
 // ---- The engine interface ---------------------------------------------------------
 
 void EI_Initialization(SearchInfoCallback callback, int memoryMB) {
+    engine_common::SearchGate::Use use(EngineGate);
     InfoCallback = callback;
     InfoExCallback = nullptr;
     StopRequested = false;
@@ -347,6 +343,7 @@ void EI_EGDB(Tabelink* database) {
 }
 
 void EI_NewGame() {
+    engine_common::SearchGate::Use use(EngineGate);
     TakeBoardFromSearches();
     StopRequested = false;
     ResetLine();
@@ -358,6 +355,7 @@ void EI_NewGame() {
 }
 
 void EI_SetupBoard(const char* position) {
+    engine_common::SearchGate::Use use(EngineGate);
     TakeBoardFromSearches();
     StopRequested = false;
     ResetLine();
@@ -381,6 +379,7 @@ void EI_SetTime(int ownMs, int /*opponentMs*/) {
 }
 
 void EI_MakeMove(const char* move) {
+    engine_common::SearchGate::Use use(EngineGate);
     TakeBoardFromSearches();
     StopRequested = false;
     // Out of step, the engine's board is not the host's: it stays so, whatever
@@ -389,6 +388,7 @@ void EI_MakeMove(const char* move) {
 }
 
 char* EI_Think() {
+    engine_common::SearchGate::Use use(EngineGate);
     SetSearchRunning(true, false);
     AbandonPonderLine(false);
     char* result = gOpponentMoveMissing.load() ? nullptr : ThinkMove();
@@ -397,6 +397,7 @@ char* EI_Think() {
 }
 
 void EI_Analyse() {
+    engine_common::SearchGate::Use use(EngineGate);
     SetSearchRunning(true, false);
     AbandonPonderLine(false);
     Analysing = true;
@@ -411,6 +412,7 @@ void EI_Analyse() {
 void EI_Stop() { StopRequested = true; }
 
 void EI_Ponder() {
+    engine_common::SearchGate::Use use(EngineGate);
     {
         std::lock_guard<std::mutex> lock(gHandshake);
         if (PonderBusy.load() || gSearchRunning || !gAwaitingOpponent || LineLive() || StopRequested.load()) return;
@@ -430,6 +432,7 @@ void EI_Ponder() {
 }
 
 char* EI_PonderHit(const char* move) {
+    engine_common::SearchGate::Use use(EngineGate);
     bool ponderStarted;
     {
         std::lock_guard<std::mutex> lock(gHandshake);
@@ -478,6 +481,7 @@ char* EI_PonderHit(const char* move) {
 }
 
 void EI_OnExit() {
+    engine_common::SearchGate::Use use(EngineGate);
     // The host has stopped and waited for its workers; a ponder call still
     // running would use the table freed below.
     if (PonderBusy.load()) {

@@ -15,6 +15,7 @@
 
 #include "engine_interface.h"
 #include "search.h"
+#include "search_gate.h"
 
 namespace vorantex {
 
@@ -53,6 +54,11 @@ extern char EngineMoveText[kEngineMoveTextSize];
 
 // Sleeps 10 ms at a time while the flag is set.
 void WaitWhileBusy(const std::atomic<bool>& flag);
+
+// Held by every engine-interface search (think, ponder, ponder hit,
+// analysis) and by the window-thread calls that change the board or the
+// table; getmove is refused while it is held.
+extern engine_common::SearchGate EngineGate;
 
 // Finds the move among the side to move's moves (exact text) and plays it
 // on the board; shows "Vorantex: move not found" with the text as caption

@@ -7,6 +7,7 @@
 
 #include "evaluate.h"
 #include "platform.h"
+#include "table_allocation.h"
 
 namespace quintarr {
 
@@ -22,18 +23,24 @@ uint64_t TransTable::EntriesFor(int64_t megabytes) {
     return n;
 }
 
+namespace {
+
+// Zeroed memory, failing above failAbove entries when the tests ask so.
+void* TableMemory(size_t bytes) {
+    if (TransTable::failAbove && bytes > TransTable::failAbove * sizeof(TransEntry)) return nullptr;
+    return engine_common::ZeroedBlock(bytes);
+}
+
+}  // namespace
+
 bool TransTable::Allocate(int megabytes) {
     Free();
-    for (uint64_t n = EntriesFor(megabytes); n >= 1024; n /= 2) {
-        if (failAbove && n > failAbove) continue;
-        void* p = calloc(n, sizeof(TransEntry));
-        if (p) {
-            entries_ = static_cast<TransEntry*>(p);
-            count_ = n;
-            return true;
-        }
-    }
-    return false;
+    const engine_common::TableBlock block =
+        engine_common::AllocateHalving(EntriesFor(megabytes), 1024, sizeof(TransEntry), 0, 0, TableMemory);
+    if (!block.memory) return false;
+    entries_ = static_cast<TransEntry*>(block.memory);
+    count_ = block.entries;
+    return true;
 }
 
 void TransTable::Free() {

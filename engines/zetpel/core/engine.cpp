@@ -8,6 +8,7 @@
 #include "evaluate.h"
 #include "platform.h"
 #include "search.h"
+#include "search_gate.h"
 #include "tables.h"
 
 namespace zetpel {
@@ -45,10 +46,7 @@ void PlayRecord0() {
 // The opponent's move; clearStop is false when the call comes from a worker
 // (EI_PonderHit), whose stop request must not be lost.
 void OpponentMove(const char* move, bool clearStop) {
-    if (analysingFlag.load()) {
-        stopFlag.store(true);
-        while (analysingFlag.load()) plat::Sleep(10);
-    }
+    engine_common::StopAndWaitForAnalysis(analysingFlag, stopFlag);
     if (clearStop) stopFlag.store(false);
     PrintBoard();
     if (!outOfStep.load()) {

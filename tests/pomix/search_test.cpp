@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform.h"
 
@@ -113,6 +114,55 @@ TEST_F(PomixSearch, DatabaseCutOffs) {
         ProbeScope db(2, [](const auto&) { return ResultDraw; });
         SearchPosition(position, 4);
         EXPECT_EQ(pomix_test::ProbeCalls, 0);
+    }
+}
+
+// A position the search reaches again by quiet king moves scores 0; the
+// same node reached by another line is searched. Kings a1, c1 and e1
+// against a king on a7 (squares 28, 29, 30 and 4): Black is two kings behind.
+TEST_F(PomixSearch, QuietKingMovesBackToAPositionScoreADraw) {
+    std::string kings(32, '.');
+    kings[28] = 'W';
+    kings[29] = 'W';
+    kings[30] = 'W';
+    kings[4] = 'B';
+    auto play = [](const char* text) {
+        const int n = GenerateMoves();
+        for (int i = 1; i <= n; ++i) {
+            char t[kMoveTextSize];
+            MoveText(CurrentPly().moves[i], t);
+            if (strcmp(t, text) == 0) {
+                MakeMove(i);
+                return true;
+            }
+        }
+        return false;
+    };
+    struct Case {
+        const char* what;
+        std::vector<const char*> line;  // from the root; the last position is searched
+        bool draw;
+    } cases[] = {
+        {"back to the position after the first move", {"c1d2", "a7b8", "d2c1", "b8a7", "c1d2"}, true},
+        {"a new position", {"c1d2", "a7b8", "d2c1", "b8c7", "c1d2"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearTable();
+        LoadPosition((kings + "w").c_str());
+        for (size_t k = 0; k < c.line.size(); ++k) {
+            ASSERT_TRUE(play(c.line[k])) << c.line[k];
+            // The node after the first move is searched as the search
+            // passes it, which keeps its keys.
+            if (k == 0) Search(-100000, 100000, 2, 1, 1, 1, 0);
+        }
+        ASSERT_EQ(Ply, 5);
+        const int32_t v = Search(-100000, 100000, 1, 1, 1, 1, 0);  // the node alone: its children are quiescent
+        if (c.draw)
+            EXPECT_EQ(v, 0);
+        else
+            EXPECT_LT(v, -100) << "two kings behind";
+        while (Ply > 0) UnmakeMove();
     }
 }
 

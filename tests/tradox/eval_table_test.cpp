@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "evaluate.h"
 #include "table.h"
@@ -114,6 +115,123 @@ TEST(TradoxEvaluate, MiddleGamePatternFixtures) {
     for (const Case& c : cases) {
         EXPECT_EQ(EvaluateText(Pos(c.pieces, 'b')).full, c.blackToMove) << c.what;
         EXPECT_EQ(EvaluateText(Pos(c.pieces, 'w')).full, c.whiteToMove) << c.what;
+    }
+}
+
+// One position per group of terms not covered above, each with its terms
+// worked out by hand: x is the material value, the terms follow in the
+// order the evaluation adds them, and the side to move gets the tempo.
+TEST(TradoxEvaluate, TermsByHand) {
+    struct Case {
+        const char* what;
+        std::map<std::string, char> pieces;
+        char side;
+        int material;            // material value from Black's view (with the lone-man factor)
+        std::vector<int> terms;  // the positional terms, from Black's view
+        int tempo;
+    } cases[] = {
+        // Phase 1 (14 pieces), 5 black men against 9 white: -400 - 57.
+        {"patterns 9, 10 and 15",
+         {{"d4", 'w'}, {"e3", 'w'}, {"f2", 'w'}, {"c3", 'w'}, {"b2", 'w'}, {"f6", 'w'}, {"g5", 'w'}, {"h4", 'w'},
+          {"e5", 'w'}, {"h8", 'b'}, {"d8", 'b'}, {"b8", 'b'}, {"a7", 'b'}, {"c7", 'b'}},
+         'b', -457,
+         {4,    // back ranks: black h8 d8 b8 a7 (29) 4, white 0
+          -3,   // 9: d4 with e3 and f2 white -2; c3 with b2 white -1
+          -4,   // 10: f6, f8 empty, g5 and h4 white -3; e5 with d4 white -1
+          0,    // 13: black a7 -1, white h4 +1
+          -2,   // 15, phase 1: e5 -1 (f4 not white); d4 with c3 white -1
+          -2},  // column parity: white 0, black c7 +4: 2 - 4
+         2},
+        // Phase 1 (9 pieces), 5 against 4: 100 + 22.
+        {"pattern 11, and 15 without f4",
+         {{"d6", 'w'}, {"e5", 'w'}, {"c5", 'w'}, {"b4", 'w'}, {"h8", 'b'}, {"f8", 'b'}, {"b8", 'b'}, {"a7", 'b'},
+          {"g7", 'b'}},
+         'b', 122,
+         {2,    // back ranks: h8 f8 b8 a7 (27) 2, white 0
+          -3,   // 1: a1, b2 and c1 empty
+          -2,   // 11: d6, d8 empty, e5 white and f4 empty -1; c5 with b4 white -1
+          -1,   // 13: black a7
+          -1,   // 15: e5 -1, d4 not white
+          -2},  // column parity: white d6 e5 c5 b4 0, black g7 +4: 2 - 4
+         2},
+        // Phase 1 (10 pieces), 6 against 4: 200 + 40; White to move.
+        {"pattern 12 with e3 empty, and 9 without e3",
+         {{"c5", 'w'}, {"d4", 'w'}, {"b4", 'w'}, {"a3", 'w'}, {"h8", 'b'}, {"d8", 'b'}, {"b8", 'b'}, {"a7", 'b'},
+          {"c7", 'b'}, {"g7", 'b'}},
+         'w', 240,
+         {4,    // back ranks: h8 d8 b8 a7 (29) 4
+          -3,   // 1: a1, b2 and c1 empty
+          -1,   // 9: d4 with e3 not white
+          -2,   // 12: c5 with d6 b6 f8 empty, d4 white, e3 empty -2 + 1; b4 with a3 white -1
+          0,    // 13: black a7 -1, white a3 +1
+          2,    // column parity white: c5 d4 b4 = -4: 4 - 2
+          -6},  // column parity black: c7 g7 = 8: 2 - 8
+         2},
+        // Phase 1 (10 pieces), equal men: runaway men count 16, twice for the
+        // side to move.
+        {"runaway men in phase 1, Black to move",
+         {{"d2", 'b'}, {"b8", 'b'}, {"h8", 'b'}, {"f6", 'b'}, {"f8", 'b'}, {"c7", 'w'}, {"a1", 'w'}, {"g1", 'w'},
+          {"e3", 'w'}, {"h2", 'w'}},
+         'b', 0,
+         {0,    // back ranks: h8 f8 b8 (11) 2, white a1 g1 h2 (25) 2
+          -4,   // flanks: black right h8 f8 f6, left b8: differ by 2
+          -1,   // 8: e3 without f2
+          1,    // 13: a piece on h2
+          32,   // runaway: black d2 with c1 empty, Black to move
+          -16,  // runaway: white c7 with d8 empty
+          6,    // column parity white: c7 e3 = 8
+          -6},  // column parity black: d2 f6 = -8
+         2},
+        {"runaway men in phase 1, White to move",
+         {{"d2", 'b'}, {"b8", 'b'}, {"h8", 'b'}, {"f6", 'b'}, {"f8", 'b'}, {"c7", 'w'}, {"a1", 'w'}, {"g1", 'w'},
+          {"e3", 'w'}, {"h2", 'w'}},
+         'w', 0, {0, -4, -1, 1, 16, -32, 6, -6}, 2},
+        // Phase 0 (20 pieces), equal men.
+        {"phase 0: back ranks three times, 14 and 15, runaway men count 8, the square terms",
+         {{"b8", 'b'}, {"d8", 'b'}, {"f8", 'b'}, {"a7", 'b'}, {"c7", 'b'}, {"d6", 'b'}, {"f6", 'b'}, {"d4", 'b'},
+          {"b6", 'b'}, {"h2", 'b'}, {"e1", 'w'}, {"a1", 'w'}, {"c1", 'w'}, {"c3", 'w'}, {"e3", 'w'}, {"e5", 'w'},
+          {"g7", 'w'}, {"b2", 'w'}, {"f2", 'w'}, {"g3", 'w'}},
+         'b', 0,
+         {15,   // back ranks: black f8 d8 b8 a7 (30) 8, white a1 c1 e1 (7) 3: 5 x 3
+          2,    // 4: d6 without e7 +1; c7 with b8 +1
+          -4,   // 14, phase 0: black d4
+          4,    // 15, phase 0: white e5
+          16,   // runaway: black h2 with g1 empty, Black to move
+          -8,   // runaway: white g7 with h8 empty
+          10,   // column parity white: c3 e3 e5 g7 g3 b2 f2 = 12
+          -10,  // column parity black: c7 d6 f6 d4 b6 = -12
+          5},   // phase 0 squares: f6 -1, d6 -1, b8 +5, c3 +1, e3 +1
+         2},
+        {"the same, White to move",
+         {{"b8", 'b'}, {"d8", 'b'}, {"f8", 'b'}, {"a7", 'b'}, {"c7", 'b'}, {"d6", 'b'}, {"f6", 'b'}, {"d4", 'b'},
+          {"b6", 'b'}, {"h2", 'b'}, {"e1", 'w'}, {"a1", 'w'}, {"c1", 'w'}, {"c3", 'w'}, {"e3", 'w'}, {"e5", 'w'},
+          {"g7", 'w'}, {"b2", 'w'}, {"f2", 'w'}, {"g3", 'w'}},
+         'w', 0, {15, 2, -4, 4, 8, -16, 10, -10, 5}, 2},
+        // The ending: a lone man against four pieces, 300 + 150.
+        {"a lone white man against four men",
+         {{"c3", 'w'}, {"a7", 'b'}, {"c7", 'b'}, {"e7", 'b'}, {"g7", 'b'}},
+         'b', 450,
+         {8,    // black men on row 7: 2 each
+          -4,   // white man c3
+          -4,   // ending parity black: g7 e7 c7 = 6: 2 - 6
+          0},   // ending parity white: c3 = 2: 2 - 2
+         1},
+        {"the same, White to move", {{"c3", 'w'}, {"a7", 'b'}, {"c7", 'b'}, {"e7", 'b'}, {"g7", 'b'}}, 'w', 450,
+         {8, -4, -4, 0}, 1},
+        // -300 + (-300 >> 1).
+        {"a lone black man against four men",
+         {{"f6", 'b'}, {"a1", 'w'}, {"c1", 'w'}, {"e1", 'w'}, {"g1", 'w'}},
+         'w', -450,
+         {4,    // black man f6
+          0},   // ending parity black: f6 = -2: 2 - 2; white men on row 1 count nothing
+         1},
+    };
+    for (const Case& c : cases) {
+        int x = c.material;
+        for (int t : c.terms) x += t;
+        const Evaluated e = EvaluateText(Pos(c.pieces, c.side));
+        EXPECT_EQ(e.full, c.side == 'b' ? x + c.tempo : c.tempo - x) << c.what;
+        EXPECT_EQ(e.material, c.side == 'b' ? c.material + c.tempo : c.tempo - c.material) << c.what;
     }
 }
 

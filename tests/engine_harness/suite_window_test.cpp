@@ -23,6 +23,7 @@
 #include "engine_games.h"
 #include "engine_host.h"
 #include "game_record.h"
+#include "gui_driver.h"
 #include "highlight.h"
 #include "main_window.h"
 #include "match_state.h"
@@ -75,62 +76,15 @@ std::string NameOf(const std::string& path) {
     return name;
 }
 
-bool PumpUntil(const std::function<bool()>& condition, double seconds) {
-    auto* f = const_cast<std::function<bool()>*>(&condition);
-    return ProcessMessages(
-        seconds, [](void* arg) { return (*static_cast<std::function<bool()>*>(arg))(); }, f);
-}
-
-// The test's action runs inside the dialog's modal loop, from a timer.
-std::function<void(HWND)> dialogAction;
-bool dialogSeen = false;
-const uintptr_t kDialogTimer = 78;
-
-LRESULT HelperProc(HWND hWnd, unsigned message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER && wParam == kDialogTimer) {
-        HWND dialog = GetActiveDialog();
-        if (dialog && dialogAction) {
-            KillTimer(hWnd, kDialogTimer);
-            dialogSeen = true;
-            auto action = std::move(dialogAction);
-            dialogAction = nullptr;
-            action(dialog);
-        }
-        return 0;
-    }
-    return DefWindowProc(hWnd, message, wParam, lParam);
-}
-
-void WithDialog(int command, std::function<void(HWND)> action) {
-    static HWND helper = nullptr;
-    if (!IsWindow(helper)) {
-        RegisterClass(WindowClass{"SuiteTestHelper", HelperProc, nullptr, nullptr});
-        helper = CreateWindow("SuiteTestHelper", "helper", 50, 50);
-    }
-    dialogAction = std::move(action);
-    dialogSeen = false;
-    SetTimer(helper, kDialogTimer, 20);
-    OnCommand(command);
-    KillTimer(helper, kDialogTimer);
-    EXPECT_TRUE(dialogSeen) << "the dialog did not open";
-    dialogAction = nullptr;
-}
-
 // A window's client area as PNG in the screenshot folder.
 void Screenshot(HWND window, const std::string& name) {
     fs::create_directories(SUITE_SCREENSHOT_DIR);
-    const std::string ppm = fs::temp_directory_path() / ("suite-" + name + ".ppm");
-    ASSERT_TRUE(SaveClientImage(window, ppm.c_str())) << name;
     const std::string png = std::string(SUITE_SCREENSHOT_DIR) + "/" + name + ".png";
-    const std::string command = "convert '" + ppm + "' '" + png + "' 2>/dev/null";
-    EXPECT_EQ(system(command.c_str()), 0) << command;
-    fs::remove(ppm);
+    EXPECT_TRUE(gui::SaveClientPng(window, png)) << png;
 }
 
 TEST(SuiteWindow, EveryEngineIsListedByNameAndTwoOfThemPlayAMatchInTheWindow) {
     if (getenv("VORANTEX_NO_X_SERVER")) GTEST_SKIP() << "no X server";
-    std::string error;
-    ASSERT_TRUE(InitWindowSystem(&error)) << error;
 
     // The run tree: every engine, a stand-in database library, two openings.
     engine_games::TempRunTree tree;
@@ -157,18 +111,11 @@ TEST(SuiteWindow, EveryEngineIsListedByNameAndTwoOfThemPlayAMatchInTheWindow) {
     ASSERT_EQ(chosen.size(), 2u);
 
     std::ofstream(kSettingsFileName) << "[Options]\nBase time=0\nIncremental time=200\nMemory limit=32\n";
-    MessageBoxRecorder boxes;
-    SetupMode = false;
-    MoveSoundOn = false;
-    ZeroMatchScore();
-    GameRecord = GameRecordState();
-    ClearHighlightSquares();
-    ASSERT_TRUE(RegisterMainClass());
-    ASSERT_TRUE(InitInstance());
-    ASSERT_TRUE(PumpUntil([] { return xev::IsMapped(MainWindow.load()); }, 5));
-    ProcessMessages(0.1);
+    gui::MainWindowSession window;
+    std::string error;
+    ASSERT_TRUE(window.Open(&error)) << error;
 
-    WithDialog(IDM_ENGINES, [&](HWND d) {
+    const bool dialogOpened = gui::WithDialog(IDM_ENGINES, [&](HWND d) {
         for (int list : {IDC_FIRST_ENGINE, IDC_SECOND_ENGINE}) {
             std::vector<std::pair<std::string, std::string>> listed;
             for (int i = 0; i < ComboGetCount(d, list); ++i)
@@ -190,6 +137,7 @@ TEST(SuiteWindow, EveryEngineIsListedByNameAndTwoOfThemPlayAMatchInTheWindow) {
         EXPECT_EQ(system(command.c_str()), 0) << command;
         ClickDlgButton(d, IDOK);
     });
+    ASSERT_TRUE(dialogOpened) << "the dialog did not open";
     EXPECT_EQ(std::string(FirstEngineFileName), chosen[0]);
     EXPECT_EQ(std::string(SecondEngineFileName), chosen[1]);
 
@@ -203,7 +151,7 @@ TEST(SuiteWindow, EveryEngineIsListedByNameAndTwoOfThemPlayAMatchInTheWindow) {
     const std::string start = OpeningTable.position[0];
     constexpr size_t kPlies = 8;
     std::vector<std::string> plies;
-    EXPECT_TRUE(PumpUntil(
+    EXPECT_TRUE(gui::PumpUntil(
         [&] {
             if (GameRecord.plies.size() < kPlies || MatchState.currentOpening != 0 || coloursSwapped) return false;
             for (const GamePly& ply : GameRecord.plies) plies.push_back(ply.shortText);
@@ -231,12 +179,7 @@ TEST(SuiteWindow, EveryEngineIsListedByNameAndTwoOfThemPlayAMatchInTheWindow) {
         ASSERT_FALSE(named.empty()) << ply << " in " << position;
         position = named[0].after;
     }
-    for (const MessageBoxRecord& box : boxes.Boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
-
-    HWND window = MainWindow.load();
-    UnloadEngines();
-    DestroyWindow(window);
-    if (QuitPosted()) RunMessageLoop(nullptr, nullptr);
+    for (const MessageBoxRecord& box : window.Boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
 }  // namespace

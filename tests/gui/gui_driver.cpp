@@ -15,6 +15,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "board_view.h"
+#include "commands.h"
+#include "engine_host.h"
+#include "game_record.h"
+#include "highlight.h"
+#include "main_window.h"
+#include "match_state.h"
+#include "play_flags.h"
+#include "resources.h"
+#include "x_events.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -234,6 +245,62 @@ std::string BoardText(const Screen& screen) {
     return text;
 }
 
+// ---- Windows read from the X server -------------------------------------------------
+
+Screen CaptureWindow(unsigned long window) {
+    Screen screen;
+    Display* display = XDisplay();
+    if (!display || !window) return screen;
+    XErrorHandler previous = XSetErrorHandler(XErrorIgnored);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) {
+        XSetErrorHandler(previous);
+        return screen;
+    }
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!image) return screen;
+    screen.width = image->width;
+    screen.height = image->height;
+    screen.rgb.resize((size_t)screen.width * screen.height * 3);
+    int rs = Shift(image->red_mask), gs = Shift(image->green_mask), bs = Shift(image->blue_mask);
+    bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+    for (int y = 0; y < screen.height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(image->data + (size_t)y * image->bytes_per_line);
+        for (int x = 0; x < screen.width; ++x) {
+            unsigned long pixel = direct ? row[x] : XGetPixel(image, x, y);
+            uint8_t* p = &screen.rgb[((size_t)y * screen.width + x) * 3];
+            p[0] = (uint8_t)((pixel & image->red_mask) >> rs);
+            p[1] = (uint8_t)((pixel & image->green_mask) >> gs);
+            p[2] = (uint8_t)((pixel & image->blue_mask) >> bs);
+        }
+    }
+    XDestroyImage(image);
+    return screen;
+}
+
+Screen CaptureRootWindow() {
+    Display* display = XDisplay();
+    if (!display) return Screen();
+    return CaptureWindow(DefaultRootWindow(display));
+}
+
+bool WindowRect(unsigned long window, int* x, int* y, int* width, int* height) {
+    Display* display = XDisplay();
+    if (!display || !window) return false;
+    XErrorHandler previous = XSetErrorHandler(XErrorIgnored);
+    XWindowAttributes attributes;
+    Window child;
+    bool ok = XGetWindowAttributes(display, window, &attributes) &&
+              XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y, &child);
+    XSetErrorHandler(previous);
+    if (!ok) return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+}
+
 // ---- The program ----------------------------------------------------------------------------
 
 GuiProgram::GuiProgram(const std::string& iniText) {
@@ -332,59 +399,12 @@ std::string GuiProgram::Stderr() const {
     return text.str();
 }
 
-Screen GuiProgram::Capture(unsigned long window) const {
-    Screen screen;
-    Display* display = XDisplay();
-    if (!display) return screen;
-    Window xid = window ? window : window_;
-    XErrorHandler previous = XSetErrorHandler(XErrorIgnored);
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, xid, &attributes)) {
-        XSetErrorHandler(previous);
-        return screen;
-    }
-    XImage* image = XGetImage(display, xid, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (!image) return screen;
-    screen.width = image->width;
-    screen.height = image->height;
-    screen.rgb.resize((size_t)screen.width * screen.height * 3);
-    int rs = Shift(image->red_mask), gs = Shift(image->green_mask), bs = Shift(image->blue_mask);
-    bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
-    for (int y = 0; y < screen.height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(image->data + (size_t)y * image->bytes_per_line);
-        for (int x = 0; x < screen.width; ++x) {
-            unsigned long pixel = direct ? row[x] : XGetPixel(image, x, y);
-            uint8_t* p = &screen.rgb[((size_t)y * screen.width + x) * 3];
-            p[0] = (uint8_t)((pixel & image->red_mask) >> rs);
-            p[1] = (uint8_t)((pixel & image->green_mask) >> gs);
-            p[2] = (uint8_t)((pixel & image->blue_mask) >> bs);
-        }
-    }
-    XDestroyImage(image);
-    return screen;
-}
+Screen GuiProgram::Capture(unsigned long window) const { return CaptureWindow(window ? window : window_); }
 
-Screen GuiProgram::CaptureScreen() const {
-    Display* display = XDisplay();
-    if (!display) return Screen();
-    return Capture(DefaultRootWindow(display));
-}
+Screen GuiProgram::CaptureScreen() const { return CaptureRootWindow(); }
 
 bool GuiProgram::WindowRect(unsigned long window, int* x, int* y, int* width, int* height) const {
-    Display* display = XDisplay();
-    if (!display || !window) return false;
-    XErrorHandler previous = XSetErrorHandler(XErrorIgnored);
-    XWindowAttributes attributes;
-    Window child;
-    bool ok = XGetWindowAttributes(display, window, &attributes) &&
-              XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y, &child);
-    XSetErrorHandler(previous);
-    if (!ok) return false;
-    *width = attributes.width;
-    *height = attributes.height;
-    return true;
+    return gui::WindowRect(window, x, y, width, height);
 }
 
 bool GuiProgram::WaitForScreen(const std::function<bool(const Screen&)>& test, int timeoutMs, Screen* last) {
@@ -491,6 +511,144 @@ std::string GuiProgram::ReadFile(const std::string& name) const {
 void GuiProgram::WriteFile(const std::string& name, const std::string& text) const {
     std::ofstream out(ProgramDir() + "/" + name, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// ---- The main window in this process ---------------------------------------------
+
+bool MainWindowSession::Open(std::string* error) {
+    if (!plat::InitWindowSystem(error)) return false;
+    boxes = std::make_unique<plat::MessageBoxRecorder>();
+    // What a fresh program starts with.
+    SetupMode = false;
+    PonderingOn = true;
+    MoveSoundOn = false;  // (on in the program: no sound in the tests)
+    FlippedView = 0;
+    HighlightLastMove = 1;
+    HideEvaluation = 0;
+    ZeroMatchScore();
+    GameRecord = GameRecordState();
+    ClearHighlightSquares();
+    if (!RegisterMainClass() || !InitInstance()) {
+        if (error) *error = "the main window cannot be made";
+        return false;
+    }
+    accelerators_ = plat::LoadAccelerators(IDR_ACCELERATORS);
+    plat::SetAccelerators(accelerators_, MainWindow.load());
+    if (!PumpUntil([] { return xev::IsMapped(MainWindow.load()); })) {
+        if (error) *error = "the main window is not mapped";
+        return false;
+    }
+    plat::ProcessMessages(0.1);
+    return true;
+}
+
+void MainWindowSession::Close() {
+    if (plat::HWND hWnd = MainWindow.load()) {
+        UnloadEngines();
+        plat::DestroyWindow(hWnd);
+    }
+    // The quit message of the destroyed window is taken, as the program's
+    // message loop takes it.
+    if (plat::QuitPosted()) plat::RunMessageLoop(nullptr, nullptr);
+    if (accelerators_) plat::DestroyAcceleratorTable(accelerators_);
+    accelerators_ = nullptr;
+    SetupMode = false;
+    boxes.reset();
+}
+
+std::vector<plat::MessageBoxRecord> MainWindowSession::Boxes() const {
+    return boxes ? boxes->Boxes() : std::vector<plat::MessageBoxRecord>();
+}
+
+std::string MainWindowSession::BoxTexts() const {
+    std::string all;
+    for (const auto& box : Boxes()) all += "[" + box.caption + ": " + box.text + "]";
+    return all;
+}
+
+bool PumpUntil(const std::function<bool()>& condition, double seconds) {
+    auto* f = const_cast<std::function<bool()>*>(&condition);
+    return plat::ProcessMessages(
+        seconds, [](void* arg) { return (*static_cast<std::function<bool()>*>(arg))(); }, f);
+}
+
+namespace {
+
+// The watch: a timer of a helper window (never shown) that runs the action
+// once its condition holds.
+const uintptr_t kWatchTimer = 77;
+std::function<bool()> watchReady;
+std::function<void()> watchAction;
+bool watchFired = false;
+
+plat::LRESULT WatchProc(plat::HWND hWnd, unsigned message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    if (message == plat::WM_TIMER && wParam == kWatchTimer) {
+        if (watchAction && watchReady && watchReady()) {
+            plat::KillTimer(hWnd, kWatchTimer);
+            watchFired = true;
+            auto action = std::move(watchAction);
+            watchAction = nullptr;
+            action();
+        }
+        return 0;
+    }
+    return plat::DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+plat::HWND WatchWindow() {
+    static plat::HWND helper = nullptr;
+    if (!plat::IsWindow(helper)) {
+        plat::RegisterClass(plat::WindowClass{"GuiTestWatch", WatchProc, nullptr, nullptr});
+        helper = plat::CreateWindow("GuiTestWatch", "watch", 50, 50);
+    }
+    return helper;
+}
+
+}  // namespace
+
+void WatchFor(std::function<bool()> ready, std::function<void()> action) {
+    watchReady = std::move(ready);
+    watchAction = std::move(action);
+    watchFired = false;
+    plat::SetTimer(WatchWindow(), kWatchTimer, 20);
+}
+
+bool StopWatching() {
+    plat::KillTimer(WatchWindow(), kWatchTimer);
+    watchReady = nullptr;
+    watchAction = nullptr;
+    return watchFired;
+}
+
+bool WithDialog(int command, std::function<void(plat::HWND)> action) {
+    WatchFor([] { return plat::GetActiveDialog() != nullptr; },
+             [action = std::move(action)] { action(plat::GetActiveDialog()); });
+    OnCommand(command);
+    return StopWatching();
+}
+
+Screen CaptureMainWindow() {
+    Screen screen;
+    plat::HWND hWnd = MainWindow.load();
+    plat::RECT client;
+    plat::GetClientRect(hWnd, &client);
+    // Read through the window system itself, which first draws what is
+    // pending and waits until the X server has it; from the menu bar down.
+    screen.rgb = plat::ReadClientPixels(hWnd, 0, -kMenuBarHeight, client.right, client.bottom + kMenuBarHeight);
+    if (screen.rgb.empty()) return screen;
+    screen.width = client.right;
+    screen.height = client.bottom + kMenuBarHeight;
+    return screen;
+}
+
+bool SaveClientPng(plat::HWND window, const std::string& path) {
+    plat::RECT client;
+    plat::GetClientRect(window, &client);
+    Screen screen;
+    screen.rgb = plat::ReadClientPixels(window, 0, 0, client.right, client.bottom);
+    screen.width = client.right;
+    screen.height = client.bottom;
+    return screen.SavePng(path);
 }
 
 }  // namespace gui

@@ -1,16 +1,26 @@
-// Drives the real VorantexGUI program from the outside: a temporary copy of
-// the run tree (the program, its files, the test plug-ins), the program
-// started in it against the test's X server, input through xdotool (keys,
-// menus opened with the mouse and walked with the arrow keys, drags with the
-// mouse) and the screen read back from the X server.
+// Drives the main window of VorantexGUI in the window tests, against the
+// test's X server (tests/window/run_with_xvfb.sh), in two ways:
+// - GuiProgram: the real program from the outside, in a temporary copy of
+//   the run tree (the program, its files, the test plug-ins), input through
+//   xdotool (keys, menus opened with the mouse and walked with the arrow
+//   keys, drags with the mouse);
+// - MainWindowSession: the program's main window made in the test's own
+//   process (as InitInstance makes it), driven through its commands and
+//   messages, with actions run inside the modal loops of its dialogs and
+//   boxes.
+// Both read the screen back from the X server.
 #pragma once
 
 #include <stdint.h>
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform.h"
+#include "window.h"
 
 namespace gui {
 
@@ -55,6 +65,13 @@ Cell CellAt(const Screen& screen, int x, int y);
 // The whole board as shown, rows from the top, one character a cell:
 // '-' light square, '.' empty dark square, w/b men, W/B kings, '?' other.
 std::string BoardText(const Screen& screen);
+
+// A window as the X server shows it now (windows above it included), from
+// any X window id; the root window gives the whole screen.
+Screen CaptureWindow(unsigned long window);
+Screen CaptureRootWindow();
+// Where a window lies on the screen.
+bool WindowRect(unsigned long window, int* x, int* y, int* width, int* height);
 
 // The x of the menu bar titles of the main menu and of the set-up menu.
 enum MenuTitle : int { kFileMenu = 20, kGameMenu = 70, kEditMenu = 121, kOptionsMenu = 178, kHelpMenu = 237,
@@ -127,6 +144,58 @@ private:
     int status_ = -1;
     unsigned long window_ = 0;
 };
+
+// ---- The main window in this process -------------------------------------------
+
+// The program's main window made in this process as the program makes it:
+// the host's view and play options at their start values, the settings
+// file of the working folder read, the window shown and mapped, the
+// accelerator table of the program's message loop active. Message boxes are
+// recorded (boxes; reset it to see the window's real boxes). Close() (or
+// the destructor) does what the program's end does: the engines unloaded,
+// the window destroyed and its quit message taken.
+class MainWindowSession {
+public:
+    MainWindowSession() = default;
+    ~MainWindowSession() { Close(); }
+    MainWindowSession(const MainWindowSession&) = delete;
+    MainWindowSession& operator=(const MainWindowSession&) = delete;
+
+    // False, with the reason, when the window cannot be made.
+    bool Open(std::string* error);
+    void Close();
+
+    std::vector<plat::MessageBoxRecord> Boxes() const;
+    // "[caption: text]" for each box, for failure messages.
+    std::string BoxTexts() const;
+
+    std::unique_ptr<plat::MessageBoxRecorder> boxes;
+
+private:
+    plat::HACCEL accelerators_ = nullptr;
+};
+
+// Pumps the window thread's messages until the condition holds (true) or
+// `seconds` pass (false).
+bool PumpUntil(const std::function<bool()>& condition, double seconds = 5);
+
+// Runs `action` once, from a timer of the window thread (so inside whatever
+// modal loop runs then: a dialog's, a message box's), as soon as `ready`
+// holds. StopWatching() ends the watch and tells whether the action ran.
+void WatchFor(std::function<bool()> ready, std::function<void()> action);
+bool StopWatching();
+
+// Runs a command that opens a dialog; `action` gets the dialog inside its
+// modal loop, fills it in and closes it. False when no dialog opened.
+bool WithDialog(int command, std::function<void(plat::HWND)> action);
+
+// The main window (menu bar included, in the coordinates above) as the
+// screen shows it now, windows above it included, once everything the
+// window thread drew has reached the X server.
+Screen CaptureMainWindow();
+// The client area of a window of this process as the screen shows it,
+// saved as PNG.
+bool SaveClientPng(plat::HWND window, const std::string& path);
 
 // Runs a shell command and returns its standard output.
 std::string Run(const std::string& command);

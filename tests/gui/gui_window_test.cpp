@@ -23,6 +23,7 @@
 #include "commands.h"
 #include "engine_host.h"
 #include "game_record.h"
+#include "gui_driver.h"
 #include "host_bridge.h"
 #include "highlight.h"
 #include "main_window.h"
@@ -80,52 +81,11 @@ void DragMouse(LPARAM from, LPARAM to) {
 void Drag(const char* from, const char* to) { DragMouse(SquarePoint(from), SquarePoint(to)); }
 
 void Pump(double seconds) { ProcessMessages(seconds); }
-bool PumpUntil(const std::function<bool()>& condition, double seconds = 5) {
-    auto* f = const_cast<std::function<bool()>*>(&condition);
-    return ProcessMessages(
-        seconds, [](void* arg) { return (*static_cast<std::function<bool()>*>(arg))(); }, f);
-}
-
-// ---- Dialogs: the test's action runs inside the modal loop ----------------------------
-
-std::function<void(HWND)> dialogAction;
-bool dialogSeen = false;
-const uintptr_t kDialogTimer = 77;
-
-LRESULT HelperProc(HWND hWnd, unsigned message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER && wParam == kDialogTimer) {
-        HWND dialog = GetActiveDialog();
-        if (dialog && dialogAction) {
-            KillTimer(hWnd, kDialogTimer);
-            dialogSeen = true;
-            auto action = std::move(dialogAction);
-            dialogAction = nullptr;
-            action(dialog);
-        }
-        return 0;
-    }
-    return DefWindowProc(hWnd, message, wParam, lParam);
-}
-
-HWND HelperWindow() {
-    static HWND helper = nullptr;
-    if (!IsWindow(helper)) {
-        RegisterClass(WindowClass{"GuiTestHelper", HelperProc, nullptr, nullptr});
-        helper = CreateWindow("GuiTestHelper", "helper", 50, 50);
-    }
-    return helper;
-}
+using gui::PumpUntil;
 
 // Runs a command that opens a dialog; action fills it in and closes it.
 void WithDialog(int command, std::function<void(HWND)> action) {
-    HWND helper = HelperWindow();
-    dialogAction = std::move(action);
-    dialogSeen = false;
-    SetTimer(helper, kDialogTimer, 20);
-    OnCommand(command);
-    KillTimer(helper, kDialogTimer);
-    EXPECT_TRUE(dialogSeen) << "the dialog of command " << command << " did not open";
-    dialogAction = nullptr;
+    EXPECT_TRUE(gui::WithDialog(command, std::move(action))) << "the dialog of command " << command << " did not open";
 }
 
 std::string FieldText(HWND dialog, int id) {
@@ -161,8 +121,6 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (getenv("VORANTEX_NO_X_SERVER")) GTEST_SKIP() << "no X server";
-        std::string error;
-        ASSERT_TRUE(InitWindowSystem(&error)) << error;
         tree_ = std::make_unique<RunTree>("TabelinkWorking.dll");
         for (const auto& entry : fs::directory_iterator(GUI_PLUGIN_DIR))
             fs::copy_file(entry.path(), "../Engines/" + entry.path().filename().string());
@@ -172,49 +130,20 @@ protected:
     // settings file when given.
     void Start(const std::string& ini = "") {
         if (!ini.empty()) WriteText(kSettingsFileName, ini);
-        boxes_ = std::make_unique<MessageBoxRecorder>();
-        SetupMode = false;
-        PonderingOn = true;
-        MoveSoundOn = false;
-        FlippedView = 0;
-        HighlightLastMove = 1;
-        HideEvaluation = 0;
-        ZeroMatchScore();
-        GameRecord = GameRecordState();
-        ClearHighlightSquares();
-        ASSERT_TRUE(RegisterMainClass());
-        ASSERT_TRUE(InitInstance());
-        accelerators_ = LoadAccelerators(IDR_ACCELERATORS);
-        SetAccelerators(accelerators_, MainWindow.load());
-        ASSERT_TRUE(PumpUntil([] { return xev::IsMapped(MainWindow.load()); }));
-        Pump(0.1);
+        std::string error;
+        ASSERT_TRUE(window_.Open(&error)) << error;
     }
 
     void TearDown() override {
-        if (HWND hWnd = MainWindow.load()) {
-            UnloadEngines();
-            DestroyWindow(hWnd);
-        }
-        // The quit message of the destroyed window is taken, as the
-        // program's message loop takes it.
-        if (QuitPosted()) RunMessageLoop(nullptr, nullptr);
-        DestroyAcceleratorTable(accelerators_);
-        accelerators_ = nullptr;
-        SetupMode = false;
+        window_.Close();
         tree_.reset();
-        boxes_.reset();
     }
 
-    std::vector<MessageBoxRecord> Boxes() const { return boxes_->Boxes(); }
-    std::string BoxTexts() const {
-        std::string all;
-        for (const auto& box : Boxes()) all += "[" + box.caption + ": " + box.text + "]";
-        return all;
-    }
+    std::vector<MessageBoxRecord> Boxes() const { return window_.Boxes(); }
+    std::string BoxTexts() const { return window_.BoxTexts(); }
 
     std::unique_ptr<RunTree> tree_;
-    std::unique_ptr<MessageBoxRecorder> boxes_;
-    HACCEL accelerators_ = nullptr;
+    gui::MainWindowSession window_;
 };
 
 const char* const kTestEngineIni = "[Engines]\nFirst=TestEngine.dll\nSecond=TestEngineRandom.dll\n";
@@ -356,7 +285,7 @@ TEST_F(MainWindowTest, AnalysisStepsThroughTheRecordOnTheBoardAndTheEngine) {
         {IDM_REDO_MOVE, p1, nullptr},
     };
     for (const Step& step : steps) {
-        boxes_->Clear();
+        window_.boxes->Clear();
         OnCommand(step.command);
         EXPECT_EQ(Position(), step.board) << "command " << step.command;
         EXPECT_EQ(EngineProbe(engine).Position(), step.board) << "command " << step.command;
@@ -392,7 +321,7 @@ TEST_F(MainWindowTest, CommandsThatCannotActSayWhyAndChangeNothing) {
         {IDM_ANALYSE, "Engine does not support Analyse mode", "ERROR"},
     };
     for (const Case& c : cases) {
-        boxes_->Clear();
+        window_.boxes->Clear();
         OnCommand(c.command);
         ASSERT_EQ(Boxes().size(), 1u) << c.command << " " << BoxTexts();
         EXPECT_EQ(Boxes()[0].text, c.text);
@@ -405,7 +334,7 @@ TEST_F(MainWindowTest, CommandsThatCannotActSayWhyAndChangeNothing) {
     // Without a first engine: New game and Continue refuse.
     FirstEngineFileName[0] = '\0';
     for (int command : {IDM_NEW_GAME_WHITE, IDM_NEW_GAME_BLACK, IDM_CONTINUE_WHITE, IDM_CONTINUE_BLACK, IDM_ANALYSE}) {
-        boxes_->Clear();
+        window_.boxes->Clear();
         OnCommand(command);
         ASSERT_EQ(Boxes().size(), 1u) << BoxTexts();
         EXPECT_EQ(Boxes()[0].text, command == IDM_ANALYSE ? "Engine does not support Analyse mode"
@@ -413,7 +342,7 @@ TEST_F(MainWindowTest, CommandsThatCannotActSayWhyAndChangeNothing) {
         EXPECT_FALSE(AnyEngineModeOn());
     }
     // Any other id does nothing.
-    boxes_->Clear();
+    window_.boxes->Clear();
     OnCommand(12345);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -839,7 +768,7 @@ int RecordPresented(const char*, const char*, unsigned) {
 
 TEST_F(MainWindowTest, BoxRaisedOnAnEngineThreadIsShownByTheWindowThreadWithoutBlockingIt) {
     Start();
-    boxes_.reset();  // the program's own handling, not the recorder
+    window_.boxes.reset();  // the program's own handling, not the recorder
     InstallWindowMessageBoxes();
     SetMessageBoxPresenter(RecordPresented);
     presented = 0;

@@ -28,6 +28,7 @@ PdnDate SystemPdnDate() {
 GameFileContextSource contextSource = nullptr;
 PdnDateSource dateSource = nullptr;
 void (*repaintHandler)() = nullptr;
+void (*repaintNowHandler)() = nullptr;
 
 }  // namespace
 
@@ -46,3 +47,12 @@ void RequestRepaint() {
 }
 
 void SetRepaintHandler(void (*handler)()) { repaintHandler = handler; }
+
+void RepaintNow() {
+    if (repaintNowHandler)
+        repaintNowHandler();
+    else
+        RequestRepaint();
+}
+
+void SetRepaintNowHandler(void (*handler)()) { repaintNowHandler = handler; }

@@ -43,3 +43,8 @@ void SetPdnDateSource(PdnDateSource source);
 // installed its handler.
 void RequestRepaint();
 void SetRepaintHandler(void (*handler)());
+// Asks the window to paint itself whole at once (board, names, clocks), as
+// before a message box opens over it: the box then stands over the position
+// it speaks of. Without its own handler it is RequestRepaint.
+void RepaintNow();
+void SetRepaintNowHandler(void (*handler)());

@@ -167,10 +167,16 @@ int DrawClocks(ClockTexts* out) {
 
 // ---- Game against the user -------------------------------------------------------------------
 
-// The engine's side has no legal move left.
-static void ShowUserHasWon() {
-    plat::MessageBox("You have won!!!", "Game over", plat::MB_OK | plat::MB_ICONWARNING);
+// The end of a game against the user. The window is painted whole first, so
+// the box stands over the final position (the last move made, the names,
+// the clocks) rather than over the one before the move.
+static void ShowGameOver(const char* text) {
+    RepaintNow();
+    plat::MessageBox(text, "Game over", plat::MB_OK | plat::MB_ICONWARNING);
 }
+
+// The engine's side has no legal move left.
+static void ShowUserHasWon() { ShowGameOver("You have won!!!"); }
 
 void StartGameVsEngine(const char* engineFile, bool humanPlaysWhite) {
     ClearHighlightSquares();
@@ -225,7 +231,7 @@ void StartGameVsEngine(const char* engineFile, bool humanPlaysWhite) {
 
 int CheckHumanCanMove() {
     int count = GenerateLegalMoves();
-    if (count == 0) plat::MessageBox("You have lost", "Game over", plat::MB_OK | plat::MB_ICONWARNING);
+    if (count == 0) ShowGameOver("You have lost");
     return count;
 }
 

@@ -47,6 +47,17 @@ void SetClockTimerOfWindow(int delayMs) {
 
 void ShowEngineCursor(bool wait) { SetCursor(LoadStandardCursor(wait ? IDC_WAIT : IDC_ARROW)); }
 
+// The whole window painted before this returns (a box about to open).
+void PaintMainWindowNow() {
+    InvalidateMainWindow();
+    if (HWND hWnd = MainWindow.load()) UpdateWindow(hWnd);
+}
+
+// Message boxes open below everything the window draws (the board frame
+// ends with the score line and the set-up palette at y = 500), so the board,
+// the names and the clocks stay in view while a box is open.
+const int kMessageBoxTop = kBoardOrigin + 510;
+
 // ---- Painting helpers ----------------------------------------------------------------
 
 void Fill(HDC dc, int left, int top, int right, int bottom, HBRUSH brush) {
@@ -344,6 +355,7 @@ void ConnectHostToWindow() {
     CoalescePostedMessage(WM_ENGINE_QUEUE);
     SetHostMessageWakeHook(WakeMainWindow);
     SetRepaintHandler(InvalidateMainWindow);
+    SetRepaintNowHandler(PaintMainWindowNow);
     SetEngineCursorHook(ShowEngineCursor);
     PlayPort port = {SetClockTimerOfWindow, nullptr, nullptr};
     SetPlayPort(&port);
@@ -353,6 +365,7 @@ bool InitInstance() {
     HWND hWnd = CreateWindow(kMainWindowClass, kMainWindowTitle);
     if (!hWnd) return false;
     MainWindow.store(hWnd);
+    SetMessageBoxTop(hWnd, kMessageBoxTop);
     LoadBoardResources();
     MainMenu = GetMenu(hWnd);
     if (!SetupMenu) SetupMenu = LoadMenu(IDR_SETUP_MENU);

@@ -122,6 +122,16 @@ void CenterOver(Fl_Window* window, HWND owner) {
     }
 }
 
+// A box of an owner that keeps its drawing above a line (SetMessageBoxTop)
+// goes below that line when it fits there.
+void PlaceBelowBoxTop(Fl_Window* box, HWND owner) {
+    if (!IsWindow(owner) || owner->boxTop < 0 || !owner->widget || !owner->widget->shown() || !owner->client) return;
+    const Fl_Window* o = owner->widget;
+    const int top = o->y() + owner->client->y() + owner->boxTop;
+    if (top + box->h() > o->y() + o->h()) return;
+    box->position(o->x() + std::max(0, (o->w() - box->w()) / 2), top);
+}
+
 // ---- The message box window ----
 
 class BoxIcon : public Fl_Widget {
@@ -261,6 +271,7 @@ int ShowBoxWindow(HWND owner, const char* text, const char* caption, unsigned fl
         },
         &escape);
     CenterOver(&window, owner);
+    PlaceBelowBoxTop(&window, owner);
     window.show();
     while (window.shown() && !ModalLoopShouldEnd()) {
         Fl::wait(1e6);
@@ -511,5 +522,9 @@ int WindowMessageBox(const char* text, const char* caption, unsigned flags) {
 }
 
 void SetMessageBoxPresenter(MessageBoxHandler handler) { presenter = handler; }
+
+void SetMessageBoxTop(HWND owner, int clientY) {
+    if (IsWindow(owner)) owner->boxTop = clientY < 0 ? -1 : clientY;
+}
 
 }  // namespace plat

@@ -252,10 +252,16 @@ void UnregisterLiveWindow(HWND hWnd) {
 }
 
 HWND MainWindowForBoxes() {
+    // A top-level window on the screen first: one never shown (a helper
+    // window of a test, say) is no place for a box to stand over.
     std::lock_guard<std::mutex> lock(queueMutex);
-    for (HWND hWnd : liveWindows)
-        if (hWnd->kind == WindowObject::kTopLevel) return hWnd;
-    return nullptr;
+    HWND hidden = nullptr;
+    for (HWND hWnd : liveWindows) {
+        if (hWnd->kind != WindowObject::kTopLevel) continue;
+        if (hWnd->onScreen.load()) return hWnd;
+        if (!hidden) hidden = hWnd;
+    }
+    return hidden;
 }
 
 HWND CreateWindow(const char* className, const char* title, int width, int height) {
@@ -295,6 +301,7 @@ HWND CreateWindow(const char* className, const char* title, int width, int heigh
 void ShowWindow(HWND hWnd, int command) {
     if (!IsWindow(hWnd)) return;
     Fl_Window* widget = hWnd->widget;
+    hWnd->onScreen.store(command != SW_HIDE);
     if (command == SW_HIDE) {
         widget->hide();
         return;
@@ -334,6 +341,7 @@ bool DestroyWindow(HWND hWnd) {
     if (!IsWindow(hWnd) || hWnd->kind != WindowObject::kTopLevel) return false;
     SendMessage(hWnd, WM_DESTROY, 0, 0);
     hWnd->destroyed = true;
+    hWnd->onScreen.store(false);
     ForgetWindow(hWnd);
     if (hWnd->menu) hWnd->menu->shownIn = nullptr;
     hWnd->menu = nullptr;

@@ -380,5 +380,10 @@ void InstallWindowMessageBoxes();
 // Replaces how boxes are presented on the window thread (tests record them;
 // null restores the modal box). It is called on the window thread only.
 void SetMessageBoxPresenter(MessageBoxHandler presenter);
+// Boxes owned by the window open centred across it with their top at client
+// y, so that what the window draws above that line stays in view while a box
+// is open; a box that would not fit below that line opens at the default
+// place (centred across, a third of the way down), as with -1.
+void SetMessageBoxTop(HWND owner, int clientY);
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -55,6 +56,11 @@ struct WindowObject {
     bool needsPaint = true;
     bool needsErase = true;
     bool destroyed = false;
+    // Client y of the top of the message boxes it owns (SetMessageBoxTop);
+    // -1: the default place.
+    int boxTop = -1;
+    // Shown by ShowWindow and not hidden since (read on any thread).
+    std::atomic<bool> onScreen{false};
 
     // Dialogs.
     bool dialogEnded = false;

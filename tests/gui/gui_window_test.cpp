@@ -460,6 +460,93 @@ TEST_F(MainWindowTest, GameDraggedMoveLiftsThePieceAndTheEngineAnswersThroughThe
     EXPECT_TRUE(Boxes().empty()) << BoxTexts();
 }
 
+// ---- The end of a game ------------------------------------------------------------------------------
+
+// The box that ends a game stands over the final position: the window is
+// painted whole (the last move, the names, the clocks) before the box opens,
+// and the box opens below all of that, so it stays in view. The game ends
+// once by the engine's move (the user's last piece taken) and once by the
+// user's (the engine's last piece taken); what the screen shows while the
+// box is open is saved in the screenshot folder.
+TEST_F(MainWindowTest, GameOverBoxLeavesTheFinalPositionTheNamesAndTheClocksInView) {
+    Start(kTestEngineIni);
+    // The window's own modal boxes, not the recorder.
+    window_.boxes.reset();
+    InstallWindowMessageBoxes();
+    struct Case {
+        const char* position;  // White (the user) to move
+        const char* from;
+        const char* to;
+        const char* box;
+        const char* finalPosition;
+        const char* lastSquare;  // where the last move put the one man left
+        gui::Cell lastMan;
+        const char* screenshot;
+    } const cases[] = {
+        // a3-b4, and the engine's c5:a3 takes White's last man.
+        {".............b......w...........w", "a3", "b4", "You have lost", "....................b...........w", "a3",
+         gui::Cell::BlackMan, "game-over-lost.png"},
+        // c3:e5 takes Black's last man.
+        {".................b...w..........w", "c3", "e5", "You have won!!!", "..............w.................b", "e5",
+         gui::Cell::WhiteMan, "game-over-won.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        WriteText(kPositionFileName, c.position);
+        OnCommand(IDM_RESTORE_POSITION);
+        OnCommand(IDM_CONTINUE_WHITE);
+        ASSERT_TRUE(VsEngineMode.load());
+        Pump(0.2);
+
+        // While the box is open: the window as the screen shows it, where
+        // the box stands, and the whole screen for the record; then OK.
+        struct {
+            unsigned long box = 0;
+            gui::Screen window;
+            int x = 0, y = 0, width = 0, height = 0;
+        } seen;
+        gui::WatchFor([] { return xev::FindTopLevelTitled("Game over") != 0; },
+                      [&] {
+                          seen.box = xev::FindTopLevelTitled("Game over");
+                          seen.window = gui::CaptureMainWindow();
+                          gui::WindowRect(seen.box, &seen.x, &seen.y, &seen.width, &seen.height);
+                          EXPECT_TRUE(gui::CaptureRootWindow().SavePng(gui::ScreenshotDir() + "/" + c.screenshot));
+                          xev::SendKeyTo(seen.box, "Return");
+                      });
+        Drag(c.from, c.to);
+        EXPECT_TRUE(PumpUntil([&] { return seen.box != 0; }));
+        ASSERT_TRUE(gui::StopWatching()) << "no box";
+        ASSERT_FALSE(seen.window.Empty());
+        EXPECT_EQ(Position(), c.finalPosition);
+
+        // The board shows the final position: the one man left, where the
+        // last move put it.
+        const std::string board = gui::BoardText(seen.window);
+        int x, y;
+        gui::ScreenCellOf(c.lastSquare, false, &x, &y);
+        EXPECT_EQ(gui::CellAt(seen.window, x, y), c.lastMan) << board;
+        EXPECT_EQ(std::count(board.begin(), board.end(), 'w') + std::count(board.begin(), board.end(), 'b'), 1)
+            << board;
+
+        // Both names and both clocks are drawn and not covered.
+        auto blueInk = [&](int left, int top, int width, int height) {
+            return seen.window.Count(gui::kOriginX + left, gui::kOriginY + top, width, height,
+                                     [](gui::Rgb p) { return p.b > p.r + 60; });
+        };
+        EXPECT_GT(blueInk(150, -30, 350, 25), 40) << "Black's name: " << board;
+        EXPECT_GT(blueInk(150, 420, 350, 25), 40) << "White's name: " << board;
+        for (int line : {300, 330}) {
+            EXPECT_GT(blueInk(500, line, 90, 22), 40) << "the clock label at " << line;
+            EXPECT_GT(blueInk(600, line, 80, 22), 15) << "the clock at " << line;
+        }
+        // The box stands below the board, the names and the clocks.
+        int wx, wy, ww, wh;
+        ASSERT_TRUE(gui::WindowRect(GetNativeWindow(MainWindow.load()), &wx, &wy, &ww, &wh));
+        EXPECT_GE(seen.y, wy + gui::kOriginY + 475) << "the box covers the board frame";
+    }
+    SetHostMessageBoxHandler(nullptr);
+}
+
 // ---- Painting ------------------------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, PaintShowsNamesValuesAndScoreOnlyWhileTheyApply) {

@@ -116,6 +116,21 @@ inline std::string MoveText(const Move& m) {
     return s;
 }
 
+// The move's text as the host and the engines write it: MoveText without
+// the "+" of a crowning.
+inline std::string EngineText(const Move& m) {
+    std::string s = MoveText(m);
+    if (!s.empty() && s.back() == '+') s.pop_back();
+    return s;
+}
+
+// The move of `moves` whose EngineText is `text`, or null.
+inline const Move* FindByEngineText(const std::vector<Move>& moves, const std::string& text) {
+    for (const Move& m : moves)
+        if (EngineText(m) == text) return &m;
+    return nullptr;
+}
+
 class Generator {
 public:
     explicit Generator(const Position& p, Rules rules = Rules::Russian)

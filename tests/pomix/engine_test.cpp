@@ -30,17 +30,6 @@ std::string BoardText() {
     return s + (SideToMove ? 'w' : 'b');
 }
 
-// The reference's move of a position whose text (as the engine writes it)
-// is the given one, or null.
-const rref::Move* ReferenceMoveOf(const std::vector<rref::Move>& moves, const std::string& text) {
-    for (const rref::Move& m : moves) {
-        std::string t = rref::MoveText(m);
-        if (!t.empty() && t.back() == '+') t.pop_back();
-        if (t == text) return &m;
-    }
-    return nullptr;
-}
-
 class PomixEngine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,7 +152,7 @@ TEST_F(PomixEngine, ThinkPlaysExactlyTheMoveItReturns) {
             continue;
         }
         ASSERT_NE(text, nullptr) << position;
-        const rref::Move* m = ReferenceMoveOf(moves, text);
+        const rref::Move* m = rref::FindByEngineText(moves, text);
         ASSERT_NE(m, nullptr) << position << " " << text;
         EXPECT_EQ(BoardText(), rref::ToText(rref::Apply(rref::FromText(position), *m))) << position;
     }
@@ -192,7 +181,7 @@ TEST_F(PomixEngine, AnalyseLeavesThePositionAsItWas) {
         rref::Generator(rref::FromText(position), pomix_test::ReferenceRules()).LegalMoves();
     char* text = Think();
     ASSERT_NE(text, nullptr);
-    EXPECT_NE(ReferenceMoveOf(moves, text), nullptr) << text;
+    EXPECT_NE(rref::FindByEngineText(moves, text), nullptr) << text;
 }
 
 TEST_F(PomixEngine, PositionTextsAreTrimmedPaddedAndBounded) {
@@ -225,7 +214,7 @@ TEST_F(PomixEngine, PositionsOutsideTheRulesArePlayedSafely) {
             EXPECT_EQ(text, nullptr) << s;
         } else {
             ASSERT_NE(text, nullptr) << s;
-            EXPECT_NE(ReferenceMoveOf(moves, text), nullptr) << s << " " << text;
+            EXPECT_NE(rref::FindByEngineText(moves, text), nullptr) << s << " " << text;
         }
     }
 }
@@ -311,7 +300,7 @@ TEST_F(PomixEngine, ReportTexts) {
     // The line is the one move that takes Black's last piece.
     const rref::Position won = rref::FromText(s + "w");
     const auto moves = rref::Generator(won, pomix_test::ReferenceRules()).LegalMoves();
-    const rref::Move* mate = ReferenceMoveOf(moves, ex.bestLines.back());
+    const rref::Move* mate = rref::FindByEngineText(moves, ex.bestLines.back());
     ASSERT_NE(mate, nullptr) << ex.bestLines.back();
     EXPECT_TRUE(rref::Generator(rref::Apply(won, *mate), pomix_test::ReferenceRules()).LegalMoves().empty());
     Collected = nullptr;
@@ -333,7 +322,7 @@ TEST_F(PomixEngine, AnalysisReportsThePrincipalVariation) {
         int count = 0;
         while (words >> word) {
             const auto moves = rref::Generator(p, pomix_test::ReferenceRules()).LegalMoves();
-            const rref::Move* m = ReferenceMoveOf(moves, word);
+            const rref::Move* m = rref::FindByEngineText(moves, word);
             ASSERT_NE(m, nullptr) << line;
             p = rref::Apply(p, *m);
             ++count;

@@ -15,51 +15,16 @@
 #include "draughts_reference.h"
 #include "engine_interface.h"
 #include "platform.h"
+#include "plugin_binding.h"
 
 namespace {
 
-struct Engine {
-    plat::LibraryHandle library = nullptr;
-    EI_Initialization_t Initialization = nullptr;
-    EI_GetName_t GetName = nullptr;
-    EI_NewGame_t NewGame = nullptr;
-    EI_SetupBoard_t SetupBoard = nullptr;
-    EI_SetTimeControl_t SetTimeControl = nullptr;
-    EI_SetTime_t SetTime = nullptr;
-    EI_MakeMove_t MakeMove = nullptr;
-    EI_Think_t Think = nullptr;
-    EI_Ponder_t Ponder = nullptr;
-    EI_PonderHit_t PonderHit = nullptr;
-    EI_Analyse_t Analyse = nullptr;
-    EI_Stop_t Stop = nullptr;
-    EI_OnExit_t OnExit = nullptr;
-
-    Engine() {
-        library = plat::LoadLibraryCopy(QUINTARR_PLUGIN_FILE);
-        if (!library) return;
-        Initialization = plat::GetProc<EI_Initialization_t>(library, "EI_Initialization");
-        GetName = plat::GetProc<EI_GetName_t>(library, "EI_GetName");
-        NewGame = plat::GetProc<EI_NewGame_t>(library, "EI_NewGame");
-        SetupBoard = plat::GetProc<EI_SetupBoard_t>(library, "EI_SetupBoard");
-        SetTimeControl = plat::GetProc<EI_SetTimeControl_t>(library, "EI_SetTimeControl");
-        SetTime = plat::GetProc<EI_SetTime_t>(library, "EI_SetTime");
-        MakeMove = plat::GetProc<EI_MakeMove_t>(library, "EI_MakeMove");
-        Think = plat::GetProc<EI_Think_t>(library, "EI_Think");
-        Ponder = plat::GetProc<EI_Ponder_t>(library, "EI_Ponder");
-        PonderHit = plat::GetProc<EI_PonderHit_t>(library, "EI_PonderHit");
-        Analyse = plat::GetProc<EI_Analyse_t>(library, "EI_Analyse");
-        Stop = plat::GetProc<EI_Stop_t>(library, "EI_Stop");
-        OnExit = plat::GetProc<EI_OnExit_t>(library, "EI_OnExit");
-    }
+struct Engine : enginetest::BoundPlugin {
+    Engine() { Load(QUINTARR_PLUGIN_FILE); }
     ~Engine() {
-        if (!library) return;
-        if (OnExit) OnExit();
-        plat::FreeLibrary(library);
+        if (library && OnExit) OnExit();
     }
-    bool Complete() const {
-        return Initialization && GetName && NewGame && SetupBoard && SetTimeControl && SetTime && MakeMove && Think &&
-               Ponder && PonderHit && Analyse && Stop && OnExit;
-    }
+    bool Complete() const { return HasGameEntries() && Ponder && PonderHit && Analyse && Stop; }
     void Init() {
         Initialization(nullptr, 4);
         SetTimeControl(1, 0);
@@ -289,9 +254,9 @@ TEST_F(QuintarrPlugin, AnalysisWithMovesOfAlternatingColours) {
         ASSERT_EQ(worker.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         const auto moves = rref::Generator(p).LegalMoves();
         ASSERT_FALSE(moves.empty());
-        const std::string text = rref::MoveText(moves[rng() % moves.size()]);
-        engine.MakeMove(text.substr(0, text.find('+')).c_str());
-        ExpectLegal(p, text.substr(0, text.find('+')).c_str());
+        const std::string text = rref::EngineText(moves[rng() % moves.size()]);
+        engine.MakeMove(text.c_str());
+        ExpectLegal(p, text.c_str());
     }
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
     // The engine still has the game: it moves for the side to move.

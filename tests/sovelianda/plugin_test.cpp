@@ -70,23 +70,16 @@ TEST(SoveliandaPlugin, GameThroughTheExports) {
     for (int ply = 0; ply < 80; ++ply) {
         const std::vector<rref::Move> legal = rref::Generator(pos).LegalMoves();
         if (legal.empty()) break;
-        auto text = [](const rref::Move& m) {
-            std::string t = rref::MoveText(m);
-            if (t.back() == '+') t.pop_back();
-            return t;
-        };
         if (ply % 2 == 0) {
             setTime(400, 400);
             const char* reply = think();
             ASSERT_NE(reply, nullptr);
-            const rref::Move* played = nullptr;
-            for (const rref::Move& m : legal)
-                if (text(m) == reply) played = &m;
+            const rref::Move* played = rref::FindByEngineText(legal, reply);
             ASSERT_NE(played, nullptr) << reply << " in " << rref::ToText(pos);
             pos = rref::Apply(pos, *played);
         } else {
             const rref::Move& m = legal[rng() % legal.size()];
-            makeMove(text(m).c_str());
+            makeMove(rref::EngineText(m).c_str());
             pos = rref::Apply(pos, m);
         }
     }

@@ -107,19 +107,12 @@ TEST_F(TradoxRealTables, EngineProbesEqualDirectProbesAndWonEndingsAreConverted)
             if (p.whiteToMove) {
                 const char* reply = tradox::EI_Think();
                 ASSERT_NE(reply, nullptr) << rref::ToText(p);
-                const rref::Move* played = nullptr;
-                for (const rref::Move& m : moves) {
-                    std::string t = rref::MoveText(m);
-                    if (t.back() == '+') t.pop_back();
-                    if (t == reply) played = &m;
-                }
+                const rref::Move* played = rref::FindByEngineText(moves, reply);
                 ASSERT_NE(played, nullptr) << reply << " in " << rref::ToText(p);
                 p = rref::Apply(p, *played);
             } else {
                 const rref::Move& m = moves[rng() % moves.size()];
-                std::string t = rref::MoveText(m);
-                if (t.back() == '+') t.pop_back();
-                tradox::EI_MakeMove(t.c_str());
+                tradox::EI_MakeMove(rref::EngineText(m).c_str());
                 ASSERT_FALSE(tradox::OutOfStep());
                 p = rref::Apply(p, m);
             }

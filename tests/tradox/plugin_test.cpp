@@ -15,56 +15,12 @@
 #include "engine_interface.h"
 #include "fake_tabelink.h"
 #include "platform.h"
+#include "plugin_binding.h"
 
 namespace {
 
-struct Tradox {
-    plat::LibraryHandle library = nullptr;
-    EI_Initialization_t Initialization = nullptr;
-    EI_GetName_t GetName = nullptr;
-    EI_EGDB_t EGDB = nullptr;
-    EI_NewGame_t NewGame = nullptr;
-    EI_SetupBoard_t SetupBoard = nullptr;
-    EI_SetTimeControl_t SetTimeControl = nullptr;
-    EI_SetTime_t SetTime = nullptr;
-    EI_MakeMove_t MakeMove = nullptr;
-    EI_Think_t Think = nullptr;
-    EI_Ponder_t Ponder = nullptr;
-    EI_PonderHit_t PonderHit = nullptr;
-    EI_Analyse_t Analyse = nullptr;
-    EI_Stop_t Stop = nullptr;
-    EI_OnExit_t OnExit = nullptr;
-    islegal_t islegal = nullptr;
-    getmove_t getmove = nullptr;
-    enginecommand_t enginecommand = nullptr;
-
-    bool Load() {
-        library = plat::LoadLibraryCopy(TRADOX_FILE);
-        if (!library) return false;
-#define BIND(field, type, name) field = plat::GetProc<type>(library, name)
-        BIND(Initialization, EI_Initialization_t, "EI_Initialization");
-        BIND(GetName, EI_GetName_t, "EI_GetName");
-        BIND(EGDB, EI_EGDB_t, "EI_EGDB");
-        BIND(NewGame, EI_NewGame_t, "EI_NewGame");
-        BIND(SetupBoard, EI_SetupBoard_t, "EI_SetupBoard");
-        BIND(SetTimeControl, EI_SetTimeControl_t, "EI_SetTimeControl");
-        BIND(SetTime, EI_SetTime_t, "EI_SetTime");
-        BIND(MakeMove, EI_MakeMove_t, "EI_MakeMove");
-        BIND(Think, EI_Think_t, "EI_Think");
-        BIND(Ponder, EI_Ponder_t, "EI_Ponder");
-        BIND(PonderHit, EI_PonderHit_t, "EI_PonderHit");
-        BIND(Analyse, EI_Analyse_t, "EI_Analyse");
-        BIND(Stop, EI_Stop_t, "EI_Stop");
-        BIND(OnExit, EI_OnExit_t, "EI_OnExit");
-        BIND(islegal, islegal_t, "islegal");
-        BIND(getmove, getmove_t, "getmove");
-        BIND(enginecommand, enginecommand_t, "enginecommand");
-#undef BIND
-        return true;
-    }
-    ~Tradox() {
-        if (library) plat::FreeLibrary(library);
-    }
+struct Tradox : enginetest::BoundPlugin {
+    bool Load() { return BoundPlugin::Load(TRADOX_FILE); }
 };
 
 class TradoxPlugin : public ::testing::Test {
@@ -85,11 +41,6 @@ TEST_F(TradoxPlugin, ExportsAndNameBeforeInitialisation) {
     EXPECT_EQ(plat::GetProcAddress(engine.library, "MakeMove"), nullptr);  // internals stay hidden
 }
 
-std::string Strip(std::string t) {
-    if (!t.empty() && t.back() == '+') t.pop_back();
-    return t;
-}
-
 TEST_F(TradoxPlugin, GamesAgainstARandomMoverAreLegalByTheReference) {
     engine.Initialization(nullptr, 8);
     std::mt19937 rng(99);
@@ -105,15 +56,13 @@ TEST_F(TradoxPlugin, GamesAgainstARandomMoverAreLegalByTheReference) {
             if (p.whiteToMove == engineWhite) {
                 const char* reply = engine.Think();
                 ASSERT_NE(reply, nullptr);
-                const rref::Move* played = nullptr;
-                for (const rref::Move& m : moves)
-                    if (Strip(rref::MoveText(m)) == reply) played = &m;
+                const rref::Move* played = rref::FindByEngineText(moves, reply);
                 ASSERT_NE(played, nullptr) << "illegal engine move " << reply << " in " << rref::ToText(p);
                 p = rref::Apply(p, *played);
                 ++engineMoves;
             } else {
                 const rref::Move& m = moves[rng() % moves.size()];
-                const std::string text = Strip(rref::MoveText(m));
+                const std::string text = rref::EngineText(m);
                 engine.MakeMove(text.c_str());
                 p = rref::Apply(p, m);
             }

@@ -19,6 +19,7 @@
 #include "engine_interface.h"
 #include "giveaway_rules.h"
 #include "platform.h"
+#include "plugin_binding.h"
 
 namespace gaplug {
 
@@ -62,52 +63,13 @@ inline std::string BuildName(const ::testing::TestParamInfo<Build>& info) {
 
 // ---- A loaded plug-in -------------------------------------------------------------------
 
-struct Plugin {
-    plat::LibraryHandle library = nullptr;
-    EI_Initialization_t Initialization = nullptr;
-    EI_GetName_t GetName = nullptr;
-    EI_EGDB_t EGDB = nullptr;
-    EI_NewGame_t NewGame = nullptr;
-    EI_SetupBoard_t SetupBoard = nullptr;
-    EI_SetTimeControl_t SetTimeControl = nullptr;
-    EI_SetTime_t SetTime = nullptr;
-    EI_MakeMove_t MakeMove = nullptr;
-    EI_Think_t Think = nullptr;
-    EI_Ponder_t Ponder = nullptr;
-    EI_PonderHit_t PonderHit = nullptr;
-    EI_Stop_t Stop = nullptr;
-    EI_OnExit_t OnExit = nullptr;
-    getmove_t getmove = nullptr;
-    enginecommand_t enginecommand = nullptr;
-
-    // A private instance (a fresh copy: its own globals, first-call flag
-    // set) unless shared is true.
+// A private instance (a fresh copy: its own globals, first-call flag set)
+// unless shared is true; true when every entry the plug-ins export is there.
+struct Plugin : enginetest::BoundPlugin {
     bool Load(const char* path, bool shared = false) {
-        library = shared ? plat::LoadLibrary(path) : plat::LoadLibraryCopy(path);
-        if (!library) return false;
-        Initialization = plat::GetProc<EI_Initialization_t>(library, "EI_Initialization");
-        GetName = plat::GetProc<EI_GetName_t>(library, "EI_GetName");
-        EGDB = plat::GetProc<EI_EGDB_t>(library, "EI_EGDB");
-        NewGame = plat::GetProc<EI_NewGame_t>(library, "EI_NewGame");
-        SetupBoard = plat::GetProc<EI_SetupBoard_t>(library, "EI_SetupBoard");
-        SetTimeControl = plat::GetProc<EI_SetTimeControl_t>(library, "EI_SetTimeControl");
-        SetTime = plat::GetProc<EI_SetTime_t>(library, "EI_SetTime");
-        MakeMove = plat::GetProc<EI_MakeMove_t>(library, "EI_MakeMove");
-        Think = plat::GetProc<EI_Think_t>(library, "EI_Think");
-        Ponder = plat::GetProc<EI_Ponder_t>(library, "EI_Ponder");
-        PonderHit = plat::GetProc<EI_PonderHit_t>(library, "EI_PonderHit");
-        Stop = plat::GetProc<EI_Stop_t>(library, "EI_Stop");
-        OnExit = plat::GetProc<EI_OnExit_t>(library, "EI_OnExit");
-        getmove = plat::GetProc<getmove_t>(library, "getmove");
-        enginecommand = plat::GetProc<enginecommand_t>(library, "enginecommand");
-        return Initialization && GetName && EGDB && NewGame && SetupBoard && SetTimeControl && SetTime &&
-               MakeMove && Think && Ponder && PonderHit && Stop && OnExit && getmove && enginecommand;
+        return BoundPlugin::Load(path, !shared) && HasGameEntries() && EGDB && Ponder && PonderHit && Stop &&
+               getmove && enginecommand;
     }
-    void Free() {
-        if (library) plat::FreeLibrary(library);
-        library = nullptr;
-    }
-    ~Plugin() { Free(); }
 };
 
 // ---- Board arrays -----------------------------------------------------------------------

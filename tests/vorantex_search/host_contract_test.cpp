@@ -1,16 +1,16 @@
-// The Vorantex plug-in driven by the host's own engine host: loaded into an
-// EngineSlot, its long calls on the host's workers, its moves and reports
-// taken as the window takes them, and unloaded by the host, with the call
-// orders of a game with pondering, a match, an analysis and an unload in the
-// middle of a search. Every move is refereed by the tests' English-checkers
-// rules; the engine never shows a box.
+// The Vorantex plug-in driven by the host's own engine host, for what the
+// shared engine contract (tests/engine_harness) does not check of it: its
+// name, its optional features and its database binding as the host sees
+// them; its reports during a game with pondering; and a think stopped before
+// its worker starts, which plays no move. Every move is refereed by the
+// tests' English-checkers rules; the engine never shows a box.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <random>
 
+#include "engine_games.h"
 #include "engine_host.h"
 #include "fake_tabelink.h"
 #include "play_flags.h"
@@ -19,36 +19,18 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class HostContract : public ::testing::Test {
 protected:
     void SetUp() override {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldDir_ = cwd;
-        root_ = fs::temp_directory_path() / ("vorantex_host_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "Program");
-        fs::create_directories(root_ / "Engines");
-        fs::copy_file(VORANTEX_PLUGIN_FILE, root_ / "Engines" / "Vorantex.dll");
-        ASSERT_EQ(chdir((root_ / "Program").c_str()), 0);
+        tree_ = std::make_unique<engine_games::TempRunTree>(
+            std::vector<std::string>{std::string(VORANTEX_PLUGIN_FILE) + "=Vorantex.dll"});
         fakedb::Init(database_);
         EndgameDatabase = &database_.object;
         ClearHostMessages();
     }
     void TearDown() override {
-        UnloadEngines();
-        ClearHostMessages();
-        VsEngineMode = false;
-        MatchMode = false;
-        AnalysisMode = false;
-        EndgameDatabase = nullptr;
+        tree_.reset();  // unloads the engines and clears the modes
         EXPECT_TRUE(boxes_.Boxes().empty()) << boxes_.Boxes()[0].text << " / " << boxes_.Boxes()[0].caption;
-        ASSERT_EQ(chdir(oldDir_.c_str()), 0);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     EngineSlot* Load() {
@@ -77,8 +59,7 @@ protected:
         return "(none)";
     }
 
-    std::string oldDir_;
-    fs::path root_;
+    std::unique_ptr<engine_games::TempRunTree> tree_;
     fakedb::FakeTabelink database_;
     plat::MessageBoxRecorder boxes_;
     int reports_ = 0;
@@ -133,87 +114,19 @@ TEST_F(HostContract, GameWithPondering) {
     UnloadEngines();
 }
 
-// Two instances of the engine play a match game through the host: the
-// engine to move gets EI_SetTime and the think worker; the other gets the
-// move through EI_MakeMove.
-TEST_F(HostContract, MatchGameBetweenTwoInstances) {
-    EngineSlot* first = Load();
-    EngineSlot* second = Load();
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    ASSERT_NE(first->module, second->module) << "each slot has its own instance";
-    WhiteSlot = first;
-    BlackSlot = second;
-    MatchMode = true;
-    std::string position = INITIAL_POSITION_STRING;
-    first->EI_SetupBoard(position.c_str());
-    second->EI_SetupBoard(position.c_str());
-    first->EI_SetTimeControl(1, 0);
-    second->EI_SetTimeControl(1, 0);
-    int plies = 0;
-    for (; plies < 40 && !refck::Moves(position).empty(); ++plies) {
-        EngineSlot* mover = plies % 2 == 0 ? first : second;
-        EngineSlot* other = plies % 2 == 0 ? second : first;
-        mover->EI_SetTime(1000, 1000);
-        ASSERT_TRUE(StartThink(mover));
-        const std::string move = NextMove(mover);
-        ASSERT_NE(move, "(null)") << position;
-        const std::string after = refck::After(position, move);
-        ASSERT_FALSE(after.empty()) << "illegal move " << move << " in " << position;
-        position = after;
-        other->EI_MakeMove(move.c_str());
-    }
-    EXPECT_GT(plies, 10);
-}
-
-// A stop that reaches the engine before its worker has started still ends
-// the search: the worker ends without a second stop.
-TEST_F(HostContract, StopBeforeTheWorkerStarts) {
+// A think whose stop reaches the engine before its worker has started ends
+// at once and plays no move.
+TEST_F(HostContract, AThinkStoppedBeforeItsWorkerStartsPlaysNoMove) {
     EngineSlot* slot = Load();
     ASSERT_NE(slot, nullptr);
     WhiteSlot = slot;
-    AnalysisMode = true;
+    VsEngineMode = true;
     slot->EI_SetupBoard(INITIAL_POSITION_STRING);
-    for (int round = 0; round < 3; ++round) {
-        slot->EI_Stop();
-        ASSERT_TRUE(StartAnalyse(slot));
-        ASSERT_TRUE(plat::WaitForThread(slot->think.handle, 60000)) << "the stop was lost";
-        StopEngineThink(slot);
-        slot->EI_SetupBoard(INITIAL_POSITION_STRING);
-    }
-    // Ponder and think likewise.
-    slot->EI_Stop();
-    ASSERT_TRUE(StartPonder(slot));
-    ASSERT_TRUE(plat::WaitForThread(slot->ponder.handle, 60000)) << "the stop was lost";
     slot->EI_SetTime(600000, 600000);
     slot->EI_Stop();
     ASSERT_TRUE(StartThink(slot));
     ASSERT_TRUE(plat::WaitForThread(slot->think.handle, 60000)) << "the stop was lost";
-    VsEngineMode = true;
-    EXPECT_EQ(NextMove(slot), "(null)") << "a stopped think plays no move";
-}
-
-// An analysis runs until the host stops it between its steps.
-TEST_F(HostContract, AnalysisSteps) {
-    ASSERT_TRUE(LoadAnalysisEngine("Vorantex.dll"));
-    EngineSlot* slot = WhiteSlot;
-    AnalysisMode = true;
-    std::string position = INITIAL_POSITION_STRING;
-    slot->EI_SetupBoard(position.c_str());
-    for (const char* move : {"c3d4", "b6c5", "d4:c5:b6"}) {
-        ASSERT_TRUE(StartAnalyse(slot));
-        plat::Sleep(100);
-        StopEngineThink(slot);
-        slot->EI_MakeMove(move);
-        position = refck::After(position, move);
-        ASSERT_FALSE(position.empty());
-    }
-    // Then the engine, asked to move, plays from the position reached.
-    VsEngineMode = true;
-    slot->EI_SetTime(1000, 1000);
-    ASSERT_TRUE(StartThink(slot));
-    const std::string move = NextMove(slot);
-    EXPECT_FALSE(refck::After(position, move).empty()) << move;
+    EXPECT_EQ(NextMove(slot), "(null)");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine_interface.h"
 #include "fake_tabelink.h"
 #include "platform.h"
+#include "plugin_binding.h"
 #include "reference_checkers.h"
 
 namespace {
@@ -68,44 +69,13 @@ void EI_CALL OnSearchInfoEx(const char* score, const char* depth, const char* sp
 
 // ---- A loaded engine ------------------------------------------------------------------
 
-struct Engine {
-    plat::LibraryHandle library = nullptr;
-    EI_Initialization_t Initialization = nullptr;
-    EI_SetSearchInfoEx_t SetSearchInfoEx = nullptr;
-    EI_GetName_t GetName = nullptr;
-    EI_EGDB_t EGDB = nullptr;
-    EI_NewGame_t NewGame = nullptr;
-    EI_SetupBoard_t SetupBoard = nullptr;
-    EI_SetTimeControl_t SetTimeControl = nullptr;
-    EI_SetTime_t SetTime = nullptr;
-    EI_MakeMove_t MakeMove = nullptr;
-    EI_Think_t Think = nullptr;
-    EI_Ponder_t Ponder = nullptr;
-    EI_PonderHit_t PonderHit = nullptr;
-    EI_Analyse_t Analyse = nullptr;
-    EI_Stop_t Stop = nullptr;
-    EI_OnExit_t OnExit = nullptr;
-
+struct Engine : enginetest::BoundPlugin {
+    ~Engine() { Unload(); }
+    // The shared library (not a private copy), as the host loads it; true
+    // when every entry this engine exports is there.
     bool Bind(const char* path) {
-        library = plat::LoadLibrary(path);
-        if (!library) return false;
-        Initialization = plat::GetProc<EI_Initialization_t>(library, "EI_Initialization");
-        SetSearchInfoEx = plat::GetProc<EI_SetSearchInfoEx_t>(library, "EI_SetSearchInfoEx");
-        GetName = plat::GetProc<EI_GetName_t>(library, "EI_GetName");
-        EGDB = plat::GetProc<EI_EGDB_t>(library, "EI_EGDB");
-        NewGame = plat::GetProc<EI_NewGame_t>(library, "EI_NewGame");
-        SetupBoard = plat::GetProc<EI_SetupBoard_t>(library, "EI_SetupBoard");
-        SetTimeControl = plat::GetProc<EI_SetTimeControl_t>(library, "EI_SetTimeControl");
-        SetTime = plat::GetProc<EI_SetTime_t>(library, "EI_SetTime");
-        MakeMove = plat::GetProc<EI_MakeMove_t>(library, "EI_MakeMove");
-        Think = plat::GetProc<EI_Think_t>(library, "EI_Think");
-        Ponder = plat::GetProc<EI_Ponder_t>(library, "EI_Ponder");
-        PonderHit = plat::GetProc<EI_PonderHit_t>(library, "EI_PonderHit");
-        Analyse = plat::GetProc<EI_Analyse_t>(library, "EI_Analyse");
-        Stop = plat::GetProc<EI_Stop_t>(library, "EI_Stop");
-        OnExit = plat::GetProc<EI_OnExit_t>(library, "EI_OnExit");
-        return Initialization && SetSearchInfoEx && GetName && EGDB && NewGame && SetupBoard && SetTimeControl &&
-               SetTime && MakeMove && Think && Ponder && PonderHit && Analyse && Stop && OnExit;
+        return BoundPlugin::Load(path, false) && HasGameEntries() && SetSearchInfoEx && EGDB && Ponder &&
+               PonderHit && Analyse && Stop;
     }
     // The host's loading steps.
     void Load(Tabelink* database, bool textReports) {
@@ -117,8 +87,7 @@ struct Engine {
     void Unload() {
         if (!library) return;
         OnExit();
-        plat::FreeLibrary(library);
-        library = nullptr;
+        Free();
     }
     std::string name;
 };
@@ -194,7 +163,7 @@ TEST_F(PluginTest, ExportsAndName) {
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name, "Vorantex Checkers 1.13");
     EXPECT_LT(strlen(name), 128u);
-    plat::FreeLibrary(e.library);
+    e.Free();  // never initialised: no EI_OnExit
 
     Engine loaded;
     ASSERT_TRUE(loaded.Bind("..\\Engines\\Vorantex.dll"));

@@ -342,12 +342,6 @@ TEST_F(ZetpelEngine, ArbitrarySetupAndMoveTextsNeverBreakTheEngine) {
             continue;
         }
         ASSERT_NE(result, nullptr) << before;
-        bool found = false;
-        for (const rref::Move& m : legal) {
-            std::string t = rref::MoveText(m);
-            if (!t.empty() && t.back() == '+') t.pop_back();
-            found = found || t == result;
-        }
-        EXPECT_TRUE(found) << before << " " << result;
+        EXPECT_NE(rref::FindByEngineText(legal, result), nullptr) << before << " " << result;
     }
 }

@@ -100,9 +100,7 @@ std::string DefenderMove(const zt::ReferenceTables& reference, const std::string
         if (!white) v = -v;  // from the mover's view
         if (best.empty() || v > bestValue) {
             bestValue = v;
-            std::string text = rref::MoveText(m);
-            if (!text.empty() && text.back() == '+') text.pop_back();
-            best = text;
+            best = rref::EngineText(m);
         }
     }
     return best;

@@ -12,6 +12,7 @@
 
 #include "board.h"
 #include "draughts_reference.h"
+#include "random_positions.h"
 
 namespace pomix_test {
 
@@ -97,38 +98,13 @@ inline std::vector<NeutralMove> ReferenceMoves(const std::string& position) {
 // Random legal positions rich in kings: 1..8 pieces a side, men never on
 // their crowning row, about half of them kings.
 inline std::string RandomPosition(std::mt19937& rng, int kingPercent = 50) {
-    std::string s(32, '.');
-    const int white = 1 + static_cast<int>(rng() % 8), black = 1 + static_cast<int>(rng() % 8);
-    auto place = [&](int count, bool isWhite) {
-        while (count > 0) {
-            const int k = static_cast<int>(rng() % 32);
-            if (s[k] != '.') continue;
-            const bool king = static_cast<int>(rng() % 100) < kingPercent;
-            // White men are crowned on squares 0..3, black men on 28..31.
-            if (!king && (isWhite ? k < 4 : k >= 28)) continue;
-            s[k] = isWhite ? (king ? 'W' : 'w') : (king ? 'B' : 'b');
-            --count;
-        }
-    };
-    place(white, true);
-    place(black, false);
-    return s + ((rng() & 1) ? 'w' : 'b');
+    return rref::KingRichPosition(rng, 8, kingPercent);
 }
 
 // Positions reached by random play from the start (men and crowning
 // captures mixed), per the reference rules of the build.
 inline std::vector<std::string> RandomGamePositions(std::mt19937& rng, int games, int maxPlies) {
-    std::vector<std::string> out;
-    for (int g = 0; g < games; ++g) {
-        rref::Position p = rref::FromText(kStart);
-        for (int i = 0; i < maxPlies; ++i) {
-            out.push_back(rref::ToText(p));
-            const std::vector<rref::Move> moves = rref::Generator(p, ReferenceRules()).LegalMoves();
-            if (moves.empty()) break;
-            p = rref::Apply(p, moves[rng() % moves.size()]);
-        }
-    }
-    return out;
+    return rref::RandomGamePositions(rng, games, maxPlies, ReferenceRules());
 }
 
 }  // namespace pomix_test

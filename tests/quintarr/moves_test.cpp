@@ -5,6 +5,7 @@
 #include <random>
 
 #include "quintarr_test_support.h"
+#include "random_positions.h"
 
 namespace {
 
@@ -122,41 +123,13 @@ TEST(QuintarrPerft, StartPositionMatchesThePublishedCounts) {
     for (int depth = 1; depth <= 7; ++depth) EXPECT_EQ(Perft(s.pos, s.side, depth), published[depth - 1]) << depth;
 }
 
-// A random position rich in kings: 1-12 pieces a side, about half of them
-// kings, no man on its crowning row.
-std::string RandomPosition(std::mt19937& rng) {
-    std::string text(32, '.');
-    std::vector<int> squares(32);
-    for (int i = 0; i < 32; ++i) squares[i] = i;
-    std::shuffle(squares.begin(), squares.end(), rng);
-    const int whites = 1 + static_cast<int>(rng() % 12), blacks = 1 + static_cast<int>(rng() % 12);
-    int next = 0;
-    for (int colour = 0; colour < 2; ++colour) {
-        for (int k = 0; k < (colour == 0 ? whites : blacks); ++k) {
-            const int i = squares[static_cast<size_t>(next++)];
-            bool king = rng() % 2 == 0;
-            if (colour == 0 && i < 4) king = true;   // row 8
-            if (colour == 1 && i >= 28) king = true;  // row 1
-            text[static_cast<size_t>(i)] = colour == 0 ? (king ? 'W' : 'w') : (king ? 'B' : 'b');
-        }
-    }
-    return text + (rng() % 2 ? 'w' : 'b');
-}
-
 TEST(QuintarrMoves, AgreeWithTheReferenceOnRandomPositions) {
     std::mt19937 rng(6102);
     std::vector<std::string> corpus;
-    for (int i = 0; i < 3000; ++i) corpus.push_back(RandomPosition(rng));
+    // Scattered pieces, 1-12 a side, about half of them kings.
+    for (int i = 0; i < 3000; ++i) corpus.push_back(rref::KingRichPosition(rng, 12, 50));
     // And positions of random games from the start, where men crown.
-    for (int game = 0; game < 60; ++game) {
-        rref::Position p = rref::FromText(kStart);
-        for (int ply = 0; ply < 120; ++ply) {
-            const auto moves = rref::Generator(p).LegalMoves();
-            if (moves.empty()) break;
-            p = rref::Apply(p, moves[rng() % moves.size()]);
-            corpus.push_back(rref::ToText(p));
-        }
-    }
+    for (const std::string& p : rref::RandomGamePositions(rng, 60, 120)) corpus.push_back(p);
     int compared = 0, captures = 0, longLists = 0;
     for (const std::string& text : corpus) {
         const Placed s = FromText(text);

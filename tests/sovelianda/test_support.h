@@ -13,6 +13,7 @@
 
 #include "board.h"
 #include "draughts_reference.h"
+#include "random_positions.h"
 
 namespace sovtest {
 
@@ -107,41 +108,13 @@ inline Snapshot TakeSnapshot() {
     return s;
 }
 
-// Scattered pieces, many of them kings; men never on their crowning row.
-inline std::string KingRichPosition(std::mt19937& rng) {
-    std::string s(32, '.');
-    const int whites = 1 + static_cast<int>(rng() % 12);
-    const int blacks = 1 + static_cast<int>(rng() % 12);
-    const int kingPercent = 20 + static_cast<int>(rng() % 60);
-    auto place = [&](int count, bool white) {
-        for (int placed = 0; placed < count;) {
-            const int k = static_cast<int>(rng() % 32);
-            if (s[k] != '.') continue;
-            const bool king = static_cast<int>(rng() % 100) < kingPercent;
-            if (!king && ((white && k < 4) || (!white && k >= 28))) continue;
-            s[k] = white ? (king ? 'W' : 'w') : (king ? 'B' : 'b');
-            ++placed;
-        }
-    };
-    place(whites, true);
-    place(blacks, false);
-    s += rng() % 2 ? 'w' : 'b';
-    return s;
-}
+// Scattered pieces (1..12 a side), many of them kings; men never on their
+// crowning row.
+inline std::string KingRichPosition(std::mt19937& rng) { return rref::KingRichPosition(rng, 12, -1); }
 
 // Positions of random games from the start, one per ply.
 inline std::vector<std::string> RandomGamePositions(std::mt19937& rng, int games, int plies) {
-    std::vector<std::string> out;
-    for (int g = 0; g < games; ++g) {
-        rref::Position p = rref::FromText(kStart);
-        for (int ply = 0; ply < plies; ++ply) {
-            out.push_back(rref::ToText(p));
-            const std::vector<rref::Move> moves = rref::Generator(p).LegalMoves();
-            if (moves.empty()) break;
-            p = rref::Apply(p, moves[rng() % moves.size()]);
-        }
-    }
-    return out;
+    return rref::RandomGamePositions(rng, games, plies);
 }
 
 }  // namespace sovtest

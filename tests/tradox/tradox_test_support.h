@@ -11,6 +11,7 @@
 
 #include "board.h"
 #include "draughts_reference.h"
+#include "random_positions.h"
 #include "perft.h"
 
 namespace tradoxtest {
@@ -62,30 +63,8 @@ inline std::vector<std::string> Sorted(std::vector<std::string> v) {
     return v;
 }
 
-// A random legal-looking position rich in kings and in men one step from
-// crowning: at most 12 pieces a side, no man on its own crowning row.
-inline std::string RandomPosition(std::mt19937& rng) {
-    std::string s(32, '.');
-    int white = 0, black = 0;
-    std::uniform_int_distribution<int> pick(0, 99);
-    const int density = 15 + static_cast<int>(rng() % 40);
-    for (int i = 0; i < 32; ++i) {
-        if (pick(rng) >= density) continue;
-        const int kind = pick(rng);
-        char c;
-        if (kind < 22) c = 'W';
-        else if (kind < 44) c = 'B';
-        else if (kind < 72) c = 'w';
-        else c = 'b';
-        if (c == 'w' && i < 4) c = 'W';
-        if (c == 'b' && i >= 28) c = 'B';
-        const bool isWhite = c == 'w' || c == 'W';
-        if (isWhite ? white >= 12 : black >= 12) continue;
-        (isWhite ? white : black)++;
-        s[i] = c;
-    }
-    s += (rng() & 1) ? 'w' : 'b';
-    return s;
-}
+// A random position rich in kings: 1..12 pieces a side, no man on its own
+// crowning row.
+inline std::string RandomPosition(std::mt19937& rng) { return rref::KingRichPosition(rng, 12, -1); }
 
 }  // namespace tradoxtest

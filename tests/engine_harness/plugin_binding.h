@@ -3,8 +3,11 @@
 // the three board-array entries. An entry the library does not export stays
 // null, so a test can check which ones are there. The library is freed when
 // the binding ends (without EI_OnExit: a test that initialised the engine
-// calls it first, as the host does).
+// calls it first, as the host does). Beside it, a host-like worker thread.
 #pragma once
+
+#include <functional>
+#include <utility>
 
 #include "board_array.h"
 #include "engine_interface.h"
@@ -79,6 +82,33 @@ struct BoundPlugin : PluginEntries {
         if (library) plat::FreeLibrary(library);
         library = nullptr;
         static_cast<PluginEntries&>(*this) = PluginEntries{};
+    }
+};
+
+// A worker thread such as the host runs a plug-in's long calls on. Join
+// waits two minutes at most, so a lost stop fails the test instead of
+// hanging it.
+struct HostWorker {
+    std::function<void()> body;
+    plat::ThreadHandle handle = nullptr;
+
+    HostWorker() = default;
+    HostWorker(const HostWorker&) = delete;
+    HostWorker& operator=(const HostWorker&) = delete;
+    ~HostWorker() { Join(); }
+
+    void Start(std::function<void()> f) {
+        body = std::move(f);
+        handle = plat::CreateThread([](void* arg) { static_cast<HostWorker*>(arg)->body(); }, this, nullptr);
+    }
+    bool Join() {
+        if (!handle) return true;
+        const bool ended = plat::WaitForThread(handle, 120000);
+        if (ended) {
+            plat::CloseThread(handle);
+            handle = nullptr;
+        }
+        return ended;
     }
 };
 

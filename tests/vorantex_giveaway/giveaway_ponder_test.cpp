@@ -12,25 +12,7 @@ namespace {
 
 using namespace gaplug;
 
-// A host worker thread.
-struct Worker {
-    std::function<void()> body;
-    plat::ThreadHandle handle = nullptr;
-    void Start(std::function<void()> f) {
-        body = std::move(f);
-        handle = plat::CreateThread([](void* arg) { static_cast<Worker*>(arg)->body(); }, this, nullptr);
-    }
-    bool Join() {
-        if (!handle) return true;
-        const bool ended = plat::WaitForThread(handle, 120000);  // a lost stop fails instead of hanging
-        if (ended) {
-            plat::CloseThread(handle);
-            handle = nullptr;
-        }
-        return ended;
-    }
-    ~Worker() { Join(); }
-};
+using Worker = enginetest::HostWorker;
 
 class GiveawayPonderTest : public ::testing::TestWithParam<Build> {};
 

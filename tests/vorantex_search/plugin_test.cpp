@@ -92,32 +92,7 @@ struct Engine : enginetest::BoundPlugin {
     std::string name;
 };
 
-// A host worker thread.
-struct Worker {
-    std::function<void()> body;
-    std::atomic<bool> done{false};
-    plat::ThreadHandle handle = nullptr;
-    void Start(std::function<void()> f) {
-        body = std::move(f);
-        handle = plat::CreateThread(
-            [](void* arg) {
-                Worker* w = static_cast<Worker*>(arg);
-                w->body();
-                w->done = true;
-            },
-            this, nullptr);
-    }
-    bool Join() {
-        if (!handle) return true;
-        const bool ended = plat::WaitForThread(handle, 120000);  // a lost stop fails instead of hanging
-        if (ended) {
-            plat::CloseThread(handle);
-            handle = nullptr;
-        }
-        return ended;
-    }
-    ~Worker() { Join(); }
-};
+using Worker = enginetest::HostWorker;
 
 // A run tree of the test's own, with the plug-in copied into its Engines
 // folder under the given names; the working folder is its Program folder.

@@ -6,6 +6,9 @@
 // calls it first, as the host does). Beside it, a host-like worker thread.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -85,11 +88,12 @@ struct BoundPlugin : PluginEntries {
     }
 };
 
-// A worker thread such as the host runs a plug-in's long calls on. Join
-// waits two minutes at most, so a lost stop fails the test instead of
-// hanging it.
+// A worker thread such as the host runs an engine's long calls on; done is
+// set when the call has returned. Join waits two minutes at most, so a lost
+// stop fails the test instead of hanging it.
 struct HostWorker {
     std::function<void()> body;
+    std::atomic<bool> done{false};
     plat::ThreadHandle handle = nullptr;
 
     HostWorker() = default;
@@ -99,7 +103,15 @@ struct HostWorker {
 
     void Start(std::function<void()> f) {
         body = std::move(f);
-        handle = plat::CreateThread([](void* arg) { static_cast<HostWorker*>(arg)->body(); }, this, nullptr);
+        done = false;
+        handle = plat::CreateThread(
+            [](void* arg) {
+                HostWorker* w = static_cast<HostWorker*>(arg);
+                w->body();
+                w->done = true;
+            },
+            this, nullptr);
+        if (!handle) ADD_FAILURE() << "no worker thread";
     }
     bool Join() {
         if (!handle) return true;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "plugin_binding.h"
 #include "search_support.h"
 
 namespace {
@@ -17,36 +18,7 @@ using namespace vstest;
 using vxtest::PositionOf;
 
 // A host worker: one engine call on a thread of its own.
-struct Worker {
-    std::function<void()> body;
-    std::atomic<bool> done{false};
-    plat::ThreadHandle handle = nullptr;
-
-    void Start(std::function<void()> f) {
-        body = std::move(f);
-        done = false;
-        handle = plat::CreateThread(
-            [](void* arg) {
-                Worker* w = static_cast<Worker*>(arg);
-                w->body();
-                w->done = true;
-            },
-            this, nullptr);
-        ASSERT_NE(handle, nullptr);
-    }
-    // The wait has a generous limit only so that a lost stop fails the test
-    // instead of hanging it.
-    bool Join() {
-        if (!handle) return true;
-        const bool ended = plat::WaitForThread(handle, 120000);
-        if (ended) {
-            plat::CloseThread(handle);
-            handle = nullptr;
-        }
-        return ended;
-    }
-    ~Worker() { Join(); }
-};
+using Worker = enginetest::HostWorker;
 
 void WaitUntil(const std::function<bool()>& condition) {
     for (int i = 0; i < 12000 && !condition(); ++i) plat::Sleep(5);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <fstream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <sstream>
 #include <thread>
 
+#include "board_array.h"
 #include "engine_games.h"
 #include "engine_host.h"
 #include "fake_tabelink.h"
@@ -49,6 +51,9 @@ constexpr int kRemainingMs = 400;
 constexpr int kWatchdogSeconds = 300;
 // The longest wait for one move.
 constexpr uint32_t kMoveWaitMs = 60000;
+// A clock so long (100 hours) that a search which ignores a stop runs far
+// past kMoveWaitMs, whatever share of it the engine spends.
+constexpr int kLongClockMs = 360000000;
 
 referee::Rules Rules() {
     referee::Rules rules = referee::Rules::Russian;
@@ -193,8 +198,9 @@ TEST_F(EngineContract, NameBeforeInitialisationAndAfterLoading) {
 // A scenario is a list of steps, each one call (or call pattern) of the host:
 //   new                 EI_NewGame (initial position)
 //   setup:<position>    EI_SetupBoard
-//   tc                  EI_SetTimeControl(1, 0)
+//   tc / tc0            EI_SetTimeControl(1, 0) / EI_SetTimeControl(0, 0)
 //   time / time0        EI_SetTime(short, short) / EI_SetTime(0, 0)
+//   time1               EI_SetTime(1, 1): a nearly empty clock
 //   think               the think worker; the move is checked and played
 //   user                a random legal move of the other side: EI_MakeMove
 //   ponder              the ponder worker
@@ -214,6 +220,9 @@ void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.ste
 // Rank 8 first, four dark squares a rank.
 const char kMiddle[] = "bbbb" "bbbb" "b.bb" ".b.." "..w." "w.ww" "wwww" "wwww" "w";
 const char kKings[] = "...." "B..." "...b" "...." "..W." "...." ".w.." "...." "w";
+// 12 against 12 with 14 kings (the host's position check accepts it): long
+// capture trees, so the first iteration of a search is already large.
+const char kCrowded[] = "BBBW" "WWBW" "B.w." "B.W." "WbBW" "BwWb" "bb.W" "..W." "w";
 
 const Scenario kScenarios[] = {
     {"EngineOpensAGame", "new tc time think user time think user time think user time think"},
@@ -223,6 +232,9 @@ const Scenario kScenarios[] = {
     {"MatchOrderWithoutNewGame", "setup:INITIAL tc time think user time think setup:MIDDLE tc time think"},
     {"SecondGameAfterAFirst", "new tc time think user time think new tc time think user time think"},
     {"NoTimeLeft", "new tc time0 think user time0 think user time0 think"},
+    // The engine's hard time limit holds from its first iteration: the move
+    // comes by the budget, however large the first iteration would be.
+    {"NearlyEmptyClockAmongKings", "tc0 setup:CROWDED time1 think"},
     {"PonderingThroughAGame", "new tc time think ponder hit ponder wait hit ponder hit ponder wait hit"},
     {"PonderingWhenTheUserOpens", "new tc time ponder hit ponder hit"},
     {"PonderingSwitchedOff", "new tc time think ponder hit user time think"},
@@ -239,6 +251,7 @@ std::string Expand(const std::string& position) {
     if (position == "INITIAL") return INITIAL_POSITION_STRING;
     if (position == "MIDDLE") return kMiddle;
     if (position == "KINGS") return kKings;
+    if (position == "CROWDED") return kCrowded;
     return position;
 }
 
@@ -281,6 +294,10 @@ TEST_P(CallOrders, EveryMoveIsLegal) {
             slot->EI_SetupBoard(position.c_str());
         } else if (step == "tc") {
             slot->EI_SetTimeControl(1, 0);
+        } else if (step == "tc0") {
+            slot->EI_SetTimeControl(0, 0);
+        } else if (step == "time1") {
+            slot->EI_SetTime(1, 1);
         } else if (step == "time") {
             slot->EI_SetTime(kRemainingMs, kRemainingMs);
         } else if (step == "time0") {
@@ -316,7 +333,7 @@ TEST_P(CallOrders, EveryMoveIsLegal) {
             }
         } else if (step == "long-think") {
             VsEngineMode = true;
-            slot->EI_SetTime(600000, 600000);
+            slot->EI_SetTime(kLongClockMs, kLongClockMs);
             ASSERT_TRUE(StartThink(slot));
             plat::Sleep(50);
         } else if (step == "unload") {
@@ -396,13 +413,26 @@ TEST_F(EngineContract, StopBeforeTheWorkerStarts) {
     std::string position = INITIAL_POSITION_STRING;
     slot->EI_SetupBoard(position.c_str());
     slot->EI_SetTimeControl(10, 0);
-    slot->EI_SetTime(600000, 600000);
+    slot->EI_SetTime(kLongClockMs, kLongClockMs);
     slot->EI_Stop();
     VsEngineMode = true;
     ASSERT_TRUE(StartThink(slot));
     ASSERT_TRUE(plat::WaitForThread(slot->think.handle, kMoveWaitMs)) << "the stop was lost";
     const std::string move = NextMove(slot);
     if (move != "(null)") ExpectLegal(position, move);
+    // The ponder-hit worker plays the opponent's move, then searches: a stop
+    // sent before it started ends that search too.
+    if (slot->EI_PonderHit) {
+        slot->EI_NewGame();
+        slot->EI_SetTime(kLongClockMs, kLongClockMs);
+        slot->EI_Stop();
+        ASSERT_TRUE(StartPonderHit(slot, "c3d4"));
+        ASSERT_TRUE(plat::WaitForThread(slot->ponderHit.handle, kMoveWaitMs)) << "the stop was lost";
+        std::string after = referee::After(rules_, INITIAL_POSITION_STRING, "c3d4");
+        ASSERT_FALSE(after.empty());
+        const std::string answer = NextMove(slot);
+        if (answer != "(null)") ExpectLegal(after, answer);
+    }
 }
 
 // Many short analyses, each stopped by the host at a different moment; the
@@ -432,6 +462,160 @@ TEST_F(EngineContract, AThousandAnalysisStartsAndStops) {
     ASSERT_TRUE(StartThink(slot));
     std::string p = position;
     ExpectLegal(p, NextMove(slot));
+}
+
+// ---- Time values from outside ---------------------------------------------------------------
+
+// Clocks and increments a host other than the suite's may send: negative
+// ones count as 0, so the think ends by its budget at once and plays a
+// legal move; the largest ones give a long think, which a stop ends (then
+// a legal move or nothing). Nothing wraps into a negative or endless budget.
+struct TimeCase {
+    const char* name;
+    int minutes, incrementMs;
+    bool setTime;  // EI_SetTime(ownMs, ownMs) after the time control
+    int ownMs;
+    bool endsByItsBudget;  // false: a stop may be needed
+};
+void PrintTo(const TimeCase& c, std::ostream* out) {
+    *out << c.minutes << " min + " << c.incrementMs << " ms, clock " << (c.setTime ? c.ownMs : 0);
+}
+
+const TimeCase kTimeCases[] = {
+    {"NegativeClock", 0, 0, true, -5000, true},
+    {"NegativeIncrement", 0, -1, true, 0, true},
+    {"NegativeClockAndIncrement", 0, -1000, true, -1, true},
+    {"SmallestClockAndIncrement", INT_MIN, INT_MIN, true, INT_MIN, true},
+    {"SmallestTimeControl", INT_MIN, INT_MIN, false, 0, true},
+    {"LargestClock", 0, 0, true, INT_MAX, false},
+    {"LargestClockAndIncrement", INT_MAX, INT_MAX, true, INT_MAX, false},
+    {"LargestTimeControl", INT_MAX, INT_MAX, false, 0, false},
+    {"LargestIncrementAnEmptyClock", 0, INT_MAX, true, 0, false},
+    {"LargestIncrementANegativeClock", 0, INT_MAX, true, INT_MIN, false},
+};
+
+class TimeValues : public EngineContract, public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(TimeValues, TheThinkEndsAndPlaysALegalMove) {
+    const TimeCase& c = GetParam();
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    WhiteSlot = slot;
+    VsEngineMode = true;
+    std::string position = INITIAL_POSITION_STRING;
+    slot->EI_SetupBoard(position.c_str());
+    slot->EI_SetTimeControl(c.minutes, c.incrementMs);
+    if (c.setTime) slot->EI_SetTime(c.ownMs, c.ownMs);
+    ASSERT_TRUE(StartThink(slot));
+    bool stopped = false;
+    if (!c.endsByItsBudget && !plat::WaitForThread(slot->think.handle, 200)) {
+        if (!slot->EI_Stop) GTEST_SKIP() << slot->name << " exports no EI_Stop";
+        StopEngineThink(slot);
+        stopped = true;
+    }
+    // A stopped think may also play nothing.
+    const std::string move = NextMove(slot);
+    if (!stopped || move != "(null)") ExpectLegal(position, move);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, TimeValues, ::testing::ValuesIn(kTimeCases),
+                         [](const ::testing::TestParamInfo<TimeCase>& info) { return info.param.name; });
+
+// ---- The board-array calls beside an engine-interface search ------------------------------
+
+// The initial position as a board array: element [x][y] (x the file, y the
+// rank), 6 for the side that starts on ranks 1-3, 5 for the other side.
+void InitialArray(int board[8][8]) {
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            board[x][y] = (x + y) % 2 != 0 ? 0 : y <= 2 ? PieceFirstMan : y >= 5 ? PieceSecondMan : 0;
+}
+
+// Waits until the slot's search reports (it is then surely running).
+bool WaitForAReport(EngineSlot* slot) {
+    HostMessage message;
+    EngineSlot* from = nullptr;
+    const uint32_t start = plat::GetTickCount();
+    while (plat::GetTickCount() - start < kMoveWaitMs)
+        if (GetEngineMessage(&message, 100, &from) && from == slot && message.message != WM_ENGINE_MOVE)
+            return true;
+    return false;
+}
+
+// While an analysis or a think of the engine interface runs, getmove and
+// islegal from another thread are refused (result 0, array, report text and
+// record untouched); once the search has ended they are answered again.
+TEST_F(EngineContract, BoardArrayCallsAreRefusedWhileASearchRuns) {
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    const auto getmove = plat::GetProc<getmove_t>(slot->module, "getmove");
+    const auto islegal = plat::GetProc<islegal_t>(slot->module, "islegal");
+    if (!getmove) GTEST_SKIP() << slot->name << " exports no getmove";
+    if (!slot->EI_Stop) GTEST_SKIP() << slot->name << " exports no EI_Stop";
+    WhiteSlot = slot;
+    int initial[8][8];
+    InitialArray(initial);
+
+    // Twenty calls of each from a thread of another host; every one refused.
+    auto callFromOutside = [&](const char* while_) {
+        std::thread outside([&] {
+            for (int call = 0; call < 20; ++call) {
+                int board[8][8];
+                memcpy(board, initial, sizeof board);
+                char report[256];
+                memset(report, 'r', sizeof report);
+                HostMoveRecord record, untouched;
+                memset(&record, 0x5A, sizeof record);
+                memcpy(&untouched, &record, sizeof record);
+                int playnow = 0;
+                EXPECT_EQ(getmove(board, PieceColourFirst, 0.05, report, &playnow, 0, 0, &record), 0) << while_;
+                EXPECT_EQ(memcmp(board, initial, sizeof board), 0) << while_;
+                EXPECT_EQ(report[0], 'r') << while_;
+                EXPECT_EQ(memcmp(&record, &untouched, sizeof record), 0) << while_;
+                if (islegal) {
+                    // c3-d4 of the side that starts on ranks 1-3.
+                    EXPECT_EQ(islegal(board, PieceColourFirst, 11, 15, &record), 0) << while_;
+                    EXPECT_EQ(memcmp(&record, &untouched, sizeof record), 0) << while_;
+                }
+            }
+        });
+        outside.join();
+    };
+
+    if (EngineCanAnalyse(slot)) {
+        slot->EI_NewGame();
+        ClearHostMessages();
+        AnalysisMode = true;
+        ASSERT_TRUE(StartAnalyse(slot));
+        ASSERT_TRUE(WaitForAReport(slot)) << "the analysis never reported";
+        callFromOutside("during an analysis");
+        StopEngineThink(slot);
+        AnalysisMode = false;
+    }
+    std::string position = INITIAL_POSITION_STRING;
+    slot->EI_NewGame();
+    slot->EI_SetTimeControl(10, 0);
+    slot->EI_SetTime(kLongClockMs, kLongClockMs);
+    ClearHostMessages();
+    VsEngineMode = true;
+    ASSERT_TRUE(StartThink(slot));
+    ASSERT_TRUE(WaitForAReport(slot)) << "the think never reported";
+    callFromOutside("during a think");
+    StopEngineThink(slot);
+    const std::string move = NextMove(slot);  // a stopped think may play nothing
+    if (move != "(null)") ExpectLegal(position, move);
+
+    // No search runs now: the same call is answered.
+    int board[8][8];
+    memcpy(board, initial, sizeof board);
+    char report[256] = "";
+    HostMoveRecord record;
+    int playnow = 0;
+    int result = 0;
+    std::thread outside([&] { result = getmove(board, PieceColourFirst, 0.05, report, &playnow, 0, 0, &record); });
+    outside.join();
+    EXPECT_NE(result, 0) << "getmove refused without a search";
+    EXPECT_NE(memcmp(board, initial, sizeof board), 0) << "getmove played no move";
 }
 
 // ---- Loading and unloading -----------------------------------------------------------------

@@ -413,4 +413,27 @@ TEST_F(SoveliandaBoardArray, Fuzz) {
     }
 }
 
+// With a millisecond and 14 kings on the board, getmove is broken off in
+// its first iteration (a clock that runs a second on at every reading shows
+// the limit is read there) and plays the position's first generated move.
+long gFakeClockMs = 0;
+long FastClock() { return gFakeClockMs += 1000; }
+
+TEST_F(SoveliandaBoardArray, AMillisecondAmongKingsStillPlaysALegalMove) {
+    const rref::Position p = rref::FromText("BBBWWWBWB.w.B.W.WbBWBwWbbb.W..W.w");
+    Array b = ArrayOf(p);
+    char str[sov::kBoardArrayTextSize];
+    int playnow = 0;
+    HostMoveRecord r = Sentinel();
+    sov::SetClockForTests(FastClock);
+    const int result = sov::getmove(b.a, 2, 0.001, str, &playnow, 0, 0, &r);
+    sov::SetClockForTests(nullptr);
+    EXPECT_TRUE(result >= 1 && result <= 3) << result;
+    EXPECT_EQ(std::string(str).rfind("Done... [depth: 0]", 0), 0u) << str;
+    EXPECT_LE(sov::SearchNodes, 2048u);
+    bool legal = false;
+    for (const rref::Move& m : rref::Generator(p).LegalMoves()) legal = legal || SameArray(b, ArrayOf(rref::Apply(p, m)));
+    EXPECT_TRUE(legal) << rref::ToText(ReferenceOf(b, 1));
+}
+
 }  // namespace

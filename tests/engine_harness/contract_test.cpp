@@ -470,6 +470,7 @@ TEST_F(EngineContract, AThousandAnalysisStartsAndStops) {
 // ones count as 0, so the think ends by its budget at once and plays a
 // legal move; the largest ones give a long think, which a stop ends (then
 // a legal move or nothing). Nothing wraps into a negative or endless budget.
+// One engine takes the cases in turn, as a host would send them.
 struct TimeCase {
     const char* name;
     int minutes, incrementMs;
@@ -477,16 +478,14 @@ struct TimeCase {
     int ownMs;
     bool endsByItsBudget;  // false: a stop may be needed
 };
-void PrintTo(const TimeCase& c, std::ostream* out) {
-    *out << c.minutes << " min + " << c.incrementMs << " ms, clock " << (c.setTime ? c.ownMs : 0);
-}
 
 const TimeCase kTimeCases[] = {
     {"NegativeClock", 0, 0, true, -5000, true},
     {"NegativeIncrement", 0, -1, true, 0, true},
     {"NegativeClockAndIncrement", 0, -1000, true, -1, true},
     {"SmallestClockAndIncrement", INT_MIN, INT_MIN, true, INT_MIN, true},
-    {"SmallestTimeControl", INT_MIN, INT_MIN, false, 0, true},
+    // Without EI_SetTime an engine may keep a clock of its own.
+    {"SmallestTimeControl", INT_MIN, INT_MIN, false, 0, false},
     {"LargestClock", 0, 0, true, INT_MAX, false},
     {"LargestClockAndIncrement", INT_MAX, INT_MAX, true, INT_MAX, false},
     {"LargestTimeControl", INT_MAX, INT_MAX, false, 0, false},
@@ -494,32 +493,31 @@ const TimeCase kTimeCases[] = {
     {"LargestIncrementANegativeClock", 0, INT_MAX, true, INT_MIN, false},
 };
 
-class TimeValues : public EngineContract, public ::testing::WithParamInterface<TimeCase> {};
-
-TEST_P(TimeValues, TheThinkEndsAndPlaysALegalMove) {
-    const TimeCase& c = GetParam();
+TEST_F(EngineContract, TimeValuesFromOutside) {
     EngineSlot* slot = Load();
     ASSERT_NE(slot, nullptr);
     WhiteSlot = slot;
     VsEngineMode = true;
-    std::string position = INITIAL_POSITION_STRING;
-    slot->EI_SetupBoard(position.c_str());
-    slot->EI_SetTimeControl(c.minutes, c.incrementMs);
-    if (c.setTime) slot->EI_SetTime(c.ownMs, c.ownMs);
-    ASSERT_TRUE(StartThink(slot));
-    bool stopped = false;
-    if (!c.endsByItsBudget && !plat::WaitForThread(slot->think.handle, 200)) {
-        if (!slot->EI_Stop) GTEST_SKIP() << slot->name << " exports no EI_Stop";
-        StopEngineThink(slot);
-        stopped = true;
+    for (const TimeCase& c : kTimeCases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + std::to_string(c.minutes) + " min + " +
+                     std::to_string(c.incrementMs) + " ms, clock " + (c.setTime ? std::to_string(c.ownMs) : "not set"));
+        std::string position = INITIAL_POSITION_STRING;
+        slot->EI_SetupBoard(position.c_str());
+        slot->EI_SetTimeControl(c.minutes, c.incrementMs);
+        if (c.setTime) slot->EI_SetTime(c.ownMs, c.ownMs);
+        ASSERT_TRUE(StartThink(slot));
+        bool stopped = false;
+        if (!c.endsByItsBudget && !plat::WaitForThread(slot->think.handle, 100)) {
+            if (!slot->EI_Stop) GTEST_SKIP() << slot->name << " exports no EI_Stop";
+            StopEngineThink(slot);
+            stopped = true;
+        }
+        // A stopped think may also play nothing.
+        const std::string move = NextMove(slot);
+        if (!stopped || move != "(null)") ExpectLegal(position, move);
+        if (HasFatalFailure()) return;
     }
-    // A stopped think may also play nothing.
-    const std::string move = NextMove(slot);
-    if (!stopped || move != "(null)") ExpectLegal(position, move);
 }
-
-INSTANTIATE_TEST_SUITE_P(Host, TimeValues, ::testing::ValuesIn(kTimeCases),
-                         [](const ::testing::TestParamInfo<TimeCase>& info) { return info.param.name; });
 
 // ---- The board-array calls beside an engine-interface search ------------------------------
 

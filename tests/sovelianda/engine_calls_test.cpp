@@ -74,20 +74,13 @@ TEST_F(SoveliandaCalls, ThinkPlaysLegalMovesOnItsOwnBoard) {
             char* text = sov::EI_Think();
             ASSERT_NE(text, nullptr);
             ASSERT_LT(strlen(text), 128u);
-            const rref::Move* played = nullptr;
-            for (const rref::Move& m : legal) {
-                std::string t = rref::MoveText(m);
-                if (!t.empty() && t.back() == '+') t.pop_back();
-                if (t == text) played = &m;
-            }
+            const rref::Move* played = rref::FindByEngineText(legal, text);
             ASSERT_NE(played, nullptr) << text << " in " << rref::ToText(p);
             p = rref::Apply(p, *played);
             text[0] = text[0];  // writable
         } else {
             const rref::Move m = legal[rng() % legal.size()];
-            std::string t = rref::MoveText(m);
-            if (t.back() == '+') t.pop_back();
-            sov::EI_MakeMove(t.c_str());
+            sov::EI_MakeMove(rref::EngineText(m).c_str());
             p = rref::Apply(p, m);
         }
         ASSERT_EQ(PositionText(), rref::ToText(p));

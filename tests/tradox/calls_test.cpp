@@ -34,22 +34,15 @@ std::string Current() {
 // The reference's texts of the legal moves of a position.
 std::vector<std::string> Legal(const std::string& text) {
     std::vector<std::string> out;
-    for (const rref::Move& m : rref::Generator(rref::FromText(text)).LegalMoves()) {
-        std::string t = rref::MoveText(m);
-        if (t.back() == '+') t.pop_back();
-        out.push_back(t);
-    }
+    for (const rref::Move& m : rref::Generator(rref::FromText(text)).LegalMoves()) out.push_back(rref::EngineText(m));
     return out;
 }
 
 std::string After(const std::string& text, const std::string& move) {
     const rref::Position p = rref::FromText(text);
-    for (const rref::Move& m : rref::Generator(p).LegalMoves()) {
-        std::string t = rref::MoveText(m);
-        if (t.back() == '+') t.pop_back();
-        if (t == move) return rref::ToText(rref::Apply(p, m));
-    }
-    return "";
+    const std::vector<rref::Move> moves = rref::Generator(p).LegalMoves();
+    const rref::Move* m = rref::FindByEngineText(moves, move);
+    return m ? rref::ToText(rref::Apply(p, *m)) : "";
 }
 
 class TradoxCalls : public ::testing::Test {
@@ -57,7 +50,7 @@ protected:
     void SetUp() override {
         tradox::EI_Initialization(nullptr, 4);
         tradox::EI_EGDB(nullptr);
-        tradox::EI_SetTimeControl(0, 0);  // zero budget: depths 3 and 5 only
+        tradox::EI_SetTimeControl(0, 0);  // zero budget: depths 3 and 5 at most
     }
     void TearDown() override { tradox::EI_OnExit(); }
 };

@@ -6,6 +6,7 @@
 #include "engine_board.h"
 #include "learning_book.h"
 #include "next_random.h"
+#include "table_allocation.h"
 
 namespace vorantex {
 
@@ -96,13 +97,12 @@ uint32_t HashEntriesFor(int memoryMB) {
 
 uint32_t AllocateHashTable(int memoryMB) {
     FreeHashTable();
-    for (uint32_t entries = HashEntriesFor(memoryMB); entries >= kMinHashEntries; entries /= 2) {
-        void* memory = HashAllocate ? HashAllocate(static_cast<size_t>(entries) * sizeof(HashEntry)) : nullptr;
-        if (memory) {
-            HashTable = static_cast<HashEntry*>(memory);
-            HashMask = entries - 1;
-            return entries;
-        }
+    const engine_common::TableBlock block =
+        engine_common::AllocateHalving(HashEntriesFor(memoryMB), kMinHashEntries, sizeof(HashEntry), 0, 0, HashAllocate);
+    if (block.memory) {
+        HashTable = static_cast<HashEntry*>(block.memory);
+        HashMask = static_cast<uint32_t>(block.entries - 1);
+        return static_cast<uint32_t>(block.entries);
     }
     // Nothing could be had: the fixed table serves.
     for (HashEntry& e : gFallbackTable) e = HashEntry{};

@@ -186,6 +186,33 @@ function(vorantex_finish_build)
   endforeach()
 endfunction()
 
+# Of the given "target=Name" pairs (or plain targets), those whose target is
+# built in this tree: their targets go to targets_var, and one item each to
+# text_var, formatted by `format` with <FILE> for the target's file and
+# <NAME> for the name, each item followed by '|'. For example
+#   vorantex_built_plugins(targets text "<NAME>=<FILE>" tradox_plugin=Tradox)
+function(vorantex_built_plugins targets_var text_var format)
+  set(targets)
+  set(text)
+  foreach(pair IN LISTS ARGN)
+    string(REPLACE "=" ";" parts ${pair})
+    list(GET parts 0 target)
+    set(name "")
+    list(LENGTH parts count)
+    if(count GREATER 1)
+      list(GET parts 1 name)
+    endif()
+    if(TARGET ${target})
+      list(APPEND targets ${target})
+      string(REPLACE "<NAME>" "${name}" item "${format}")
+      string(REPLACE "<FILE>" "$<TARGET_FILE:${target}>" item "${item}")
+      string(APPEND text "${item}|")
+    endif()
+  endforeach()
+  set(${targets_var} ${targets} PARENT_SCOPE)
+  set(${text_var} "${text}" PARENT_SCOPE)
+endfunction()
+
 # A program that loads plug-ins: it exports the message-box bridge so that
 # boxes its plug-ins show reach the program's own handler.
 function(vorantex_host_program target)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <map>
 #include <thread>
 
@@ -65,6 +66,12 @@ TEST_F(TradoxCalls, ThinkBudgets) {
         {5, 0, 30000, 1500},   // 30 s left
         {5, 8000, 10000, 5000},  // 500 + 8000 is more than half of 10 s
         {0, 0, -1, 0},
+        // Negative clocks and increments count as 0; nothing wraps.
+        {5, -1000, -1, 15000},
+        {0, 0, 0, 0},
+        {INT_MIN, INT_MIN, -1, 0},
+        {0, INT_MAX, INT_MAX, INT_MAX / 2},
+        {5, INT_MAX, -1, 150000},
     };
     for (const auto& c : cases) {
         tradox::EI_SetTimeControl(c.minutes, c.increment);

@@ -278,9 +278,12 @@ void EI_OnExit() {
 }
 
 long long ThinkBudgetMs() {
-    long long budget = gRemainingMs / 20 + gIncrementMs;
-    if (gRemainingMs < 2 * budget) budget = gRemainingMs / 2;
-    return std::max(0LL, budget);
+    // A negative clock or increment (from a host other than the suite's)
+    // counts as 0.
+    const long long remaining = std::max(0LL, gRemainingMs), increment = std::max(0LL, gIncrementMs);
+    long long budget = remaining / 20 + increment;
+    if (remaining < 2 * budget) budget = remaining / 2;
+    return budget;
 }
 
 void CurrentPosition(char out[34]) {

@@ -41,7 +41,7 @@ int incrementMs = 0;
 
 // The time a move takes, unless stopped.
 void TakeTime() {
-    long budget = remainingMs / 200 + incrementMs;
+    long long budget = remainingMs / 200 + static_cast<long long>(incrementMs);
     if (budget > 1000) budget = 1000;
     const uint32_t start = plat::GetTickCount();
     while (!stopFlag.load() && static_cast<long>(plat::GetTickCount() - start) < budget) plat::Sleep(1);

@@ -5,9 +5,10 @@
 // It shares nothing with the generator or the library: positions are kept in
 // real colours (white's men move towards squares 0..3, black's towards
 // 28..31), with a move generator of its own on row/column coordinates, and
-// values are found by repeated forward sweeps until nothing changes; what is
-// still open then is a draw. Positions are stored under a plain base-32 key
-// of their squares.
+// values are found by counting back from the positions settled at once (no
+// move, or a capture into the solved smaller tables) along quiet moves; what
+// is still open then is a draw. Positions are stored per split of kings and
+// men under a plain combinatorial key of their squares.
 #pragma once
 
 #include <stdint.h>
@@ -203,8 +204,7 @@ inline Cells Play(const Cells& cells, const Move& m) {
     Cells next = cells;
     const int8_t piece = next[m.from];
     next[m.from] = Empty;
-    for (int s = 0; s < 32; ++s)
-        if (m.captured & (1u << s)) next[s] = Empty;
+    for (uint32_t taken = m.captured; taken != 0; taken &= taken - 1) next[__builtin_ctz(taken)] = Empty;
     next[m.to] = m.endsAsKing ? static_cast<int8_t>(piece > 0 ? WhiteKing : BlackKing) : piece;
     return next;
 }
@@ -218,18 +218,13 @@ public:
 
     // The value for the side to move (1 white, -1 black).
     Value ValueOf(const Cells& cells, int side) const {
-        int white = 0, black = 0;
-        for (int8_t c : cells) {
-            if (c > 0) ++white;
-            if (c < 0) ++black;
-        }
-        const int mover = side > 0 ? white : black;
-        const int other = side > 0 ? black : white;
+        const Located at = Locate(cells);
+        const int mover = side > 0 ? at.white : at.black;
+        const int other = side > 0 ? at.black : at.white;
         if (mover == 0) return rules_.giveAway ? Win : Loss;
         if (other == 0) return rules_.giveAway ? Loss : Win;
-        const auto [table, key] = Locate(cells);
-        if (!table) throw std::out_of_range("position outside the solved piece counts");
-        return static_cast<Value>((*table)[side > 0 ? 0 : 1][key] & ~kQueued);
+        if (!at.table) throw std::out_of_range("position outside the solved piece counts");
+        return static_cast<Value>((*at.table)[side > 0 ? 0 : 1][at.key]);
     }
 
     // Calls visit(cells) for every legal placement of the split with kings
@@ -273,23 +268,34 @@ private:
         }
     }
 
-    // The table of a position's split and the position's key in it.
-    std::pair<const Table*, uint32_t> Locate(const Cells& cells) const {
+    // The table of a position's split (null when there is none) and the
+    // position's key in it, with the pieces of each colour.
+    struct Located {
+        const Table* table;
+        uint32_t key;
+        int white, black;
+    };
+    Located Locate(const Cells& cells) const {
         int counts[4] = {0, 0, 0, 0};
         int8_t squares[4][8];
+        bool listed = true;
         for (int s = 0; s < 32; ++s) {
             if (cells[s] == Empty) continue;
             const int k = KindOf(cells[s]);
-            if (counts[k] == 8) return {nullptr, 0};
-            squares[k][counts[k]++] = static_cast<int8_t>(s);
+            if (counts[k] < 8)
+                squares[k][counts[k]] = static_cast<int8_t>(s);
+            else
+                listed = false;
+            ++counts[k];
         }
+        const int white = counts[0] + counts[2], black = counts[1] + counts[3];
+        if (!listed) return {nullptr, 0, white, black};
         const Table* table = tables_[SplitCode({counts[0], counts[1], counts[2], counts[3]})].get();
-        return {table, KeyOf(squares, counts)};
+        return {table, KeyOf(squares, counts), white, black};
     }
 
     // Kinds in key order: white kings, black kings, white men, black men.
     static int KindOf(int8_t c) { return c == WhiteKing ? 0 : c == BlackKing ? 1 : c == WhiteMan ? 2 : 3; }
-    static constexpr int8_t kKinds[4] = {WhiteKing, BlackKing, WhiteMan, BlackMan};
     // The squares a kind can stand on, counted from its lowest: kings
     // anywhere, white men on 4..31, black men on 0..27.
     static int Places(int k) { return k < 2 ? 32 : 28; }
@@ -352,14 +358,13 @@ private:
         if (other == 0) return rules_.giveAway ? Loss : Win;
         const Table* table = tables_[SplitCode({counts[0], counts[1], counts[2], counts[3]})].get();
         if (!table) throw std::out_of_range("position outside the solved piece counts");
-        return static_cast<Value>((*table)[opponent > 0 ? 0 : 1][KeyOf(bySquare, counts)] & ~kQueued);
+        return static_cast<Value>((*table)[opponent > 0 ? 0 : 1][KeyOf(bySquare, counts)]);
     }
 
-    // Value of one position from its moves, or Open while a successor is.
-    Value Evaluate(const Cells& cells, int side) const {
-        std::vector<Move>& moves = scratch_;
-        MoveGenerator(rules_, cells, side, moves);
-        if (moves.empty()) return rules_.giveAway ? Win : Loss;
+    // The value of a position whose side to move must capture, from the
+    // values of the positions its captures lead to (all of fewer pieces,
+    // so already solved).
+    Value ValueByCaptures(const Cells& cells, const std::vector<Move>& captures, int side) const {
         int8_t squares[32], contents[32];
         int count = 0;
         for (int s = 0; s < 32; ++s) {
@@ -367,22 +372,12 @@ private:
             squares[count] = static_cast<int8_t>(s);
             contents[count++] = cells[s];
         }
-        bool open = false, drawn = false;
-        for (const Move& m : moves) {
-            switch (SuccessorValue(squares, contents, count, m, -side)) {
-                case Loss:
-                    return Win;
-                case Open:
-                    open = true;
-                    break;
-                case Draw:
-                    drawn = true;
-                    break;
-                default:
-                    break;
-            }
+        bool drawn = false;
+        for (const Move& m : captures) {
+            const Value v = SuccessorValue(squares, contents, count, m, -side);
+            if (v == Loss) return Win;
+            if (v == Draw) drawn = true;
         }
-        if (open) return Open;
         return drawn ? Draw : Loss;
     }
 
@@ -392,10 +387,15 @@ private:
         return key | static_cast<uint32_t>(sideIndex) << 25 | static_cast<uint32_t>(split) << 26;
     }
 
-    // Solves every split of n pieces. Every position is evaluated once; after
-    // that a position is evaluated again only when one of the positions its
-    // moves lead to has been settled, until nothing changes. What is still
-    // open then is a draw.
+    // Solves every split of n pieces by counting back from the settled
+    // positions. A move without capture keeps the piece count, a capture
+    // lowers it, so a position that must capture (or cannot move) is
+    // settled at once from the smaller tables; every other position keeps
+    // the number of its moves whose outcome is not yet known to be a win
+    // for the opponent. Each settled win or loss is then taken back one
+    // quiet move at a time: a position that can move into a loss of the
+    // opponent is won, a position all of whose moves lead to wins of the
+    // opponent is lost. What is still open at the end is a draw.
     void SolvePieceCount(int n) {
         if (n > 5) throw std::invalid_argument("the reference solver stops at five pieces");
         std::vector<Split> splits;
@@ -407,58 +407,64 @@ private:
             const Split& sp = splits[i];
             splitOfCode[SplitCode(sp)] = static_cast<int>(i);
             tables_[SplitCode(sp)] = std::make_unique<Table>();
+            for (auto& side : *tables_[SplitCode(sp)]) side.assign(KeyCount(sp), NotAPosition);
+        }
+
+        // Per split and side to move: the quiet moves of each open position
+        // not yet known to lead to a win of the opponent.
+        std::vector<Table> movesLeft(splits.size());
+        std::vector<uint32_t> settled;  // wins and losses, in the order found
+        std::vector<Move> moves;
+        for (size_t i = 0; i < splits.size(); ++i) {
+            const Split& sp = splits[i];
             Table& table = *tables_[SplitCode(sp)];
-            for (auto& side : table) side.assign(KeyCount(sp), NotAPosition);
+            for (auto& left : movesLeft[i]) left.assign(KeyCount(sp), 0);
             ForEachPlacement(sp[0], sp[1], sp[2], sp[3], [&](const Cells& cells) {
-                const uint32_t key = Locate(cells).second;
-                table[0][key] = table[1][key] = Open;
+                const uint32_t key = Locate(cells).key;
+                for (int sideIndex = 0; sideIndex < 2; ++sideIndex) {
+                    const int side = sideIndex == 0 ? 1 : -1;
+                    MoveGenerator(rules_, cells, side, moves);
+                    Value v;
+                    if (moves.empty()) {
+                        v = rules_.giveAway ? Win : Loss;
+                    } else if (moves[0].captured != 0) {
+                        v = ValueByCaptures(cells, moves, side);
+                    } else {
+                        table[sideIndex][key] = Open;
+                        movesLeft[i][sideIndex][key] = static_cast<uint8_t>(moves.size());
+                        continue;
+                    }
+                    table[sideIndex][key] = v;
+                    if (v != Draw) settled.push_back(Pack(key, sideIndex, static_cast<int>(i)));
+                }
             });
         }
 
-        std::vector<uint32_t> settled;
-        for (size_t i = 0; i < splits.size(); ++i) {
-            Table& table = *tables_[SplitCode(splits[i])];
-            for (int sideIndex = 0; sideIndex < 2; ++sideIndex) {
-                std::vector<uint8_t>& values = table[sideIndex];
-                for (uint32_t key = 0; key < values.size(); ++key) {
-                    if (values[key] != Open) continue;
-                    const Value v = Evaluate(CellsOf(splits[i], key), sideIndex == 0 ? 1 : -1);
-                    if (v == Open) continue;
-                    values[key] = v;
-                    settled.push_back(Pack(key, sideIndex, static_cast<int>(i)));
+        for (size_t next = 0; next < settled.size(); ++next) {
+            const uint32_t packed = settled[next];
+            const int sideIndex = (packed >> 25) & 1;
+            const int split = static_cast<int>(packed >> 26);
+            const uint32_t key = packed & 0x1FFFFFF;
+            const Value value = static_cast<Value>(tables_[SplitCode(splits[split])]->at(sideIndex)[key]);
+            const int mover = sideIndex == 0 ? -1 : 1;  // the side that moved into the settled position
+            ForEachQuietPredecessor(ListsOf(splits[split], key), mover, [&](const PieceLists& before) {
+                const int code = SplitCode({before.counts[0], before.counts[1], before.counts[2], before.counts[3]});
+                const int beforeSplit = splitOfCode[code];
+                if (beforeSplit < 0) return;
+                const uint32_t beforeKey = KeyOf(before.squares, before.counts);
+                uint8_t& v = tables_[code]->at(1 - sideIndex)[beforeKey];
+                // A settled position, or one whose side had to capture and
+                // so does not have this move.
+                if (v != Open) return;
+                if (value == Loss) {
+                    v = Win;
+                } else if (--movesLeft[beforeSplit][1 - sideIndex][beforeKey] == 0) {
+                    v = Loss;
+                } else {
+                    return;
                 }
-            }
-        }
-
-        std::vector<uint32_t> again;
-        while (!settled.empty()) {
-            // The positions from which a quiet move leads to a settled one.
-            again.clear();
-            for (uint32_t packed : settled) {
-                const int sideIndex = (packed >> 25) & 1;
-                const Cells cells = CellsOf(splits[packed >> 26], packed & 0x1FFFFFF);
-                ForEachQuietPredecessor(cells, sideIndex == 0 ? -1 : 1, [&](const Cells& before) {
-                    const auto [table, key] = Locate(before);
-                    const int split = splitOfCode[SplitCode(SplitOf(before))];
-                    if (!table || split < 0) return;
-                    uint8_t& v = const_cast<Table*>(table)->at(1 - sideIndex)[key];
-                    if (v != Open) return;
-                    v = kQueued;
-                    again.push_back(Pack(key, 1 - sideIndex, split));
-                });
-            }
-            settled.clear();
-            for (uint32_t packed : again) {
-                const int sideIndex = (packed >> 25) & 1;
-                const uint32_t key = packed & 0x1FFFFFF;
-                const int split = static_cast<int>(packed >> 26);
-                uint8_t& v = tables_[SplitCode(splits[split])]->at(sideIndex)[key];
-                v = Open;
-                const Value value = Evaluate(CellsOf(splits[split], key), sideIndex == 0 ? 1 : -1);
-                if (value == Open) continue;
-                v = value;
-                settled.push_back(packed);
-            }
+                settled.push_back(Pack(beforeKey, 1 - sideIndex, beforeSplit));
+            });
         }
         for (const auto& sp : splits)
             for (auto& values : *tables_[SplitCode(sp)])
@@ -466,75 +472,93 @@ private:
                     if (v == Open) v = Draw;
     }
 
-    static Split SplitOf(const Cells& cells) {
-        Split sp{0, 0, 0, 0};
-        for (int8_t c : cells) {
-            if (c == WhiteKing) ++sp[0];
-            if (c == BlackKing) ++sp[1];
-            if (c == WhiteMan) ++sp[2];
-            if (c == BlackMan) ++sp[3];
+    // A position as the ascending squares of each kind, in key order (white
+    // kings, black kings, white men, black men).
+    struct PieceLists {
+        int8_t squares[4][8];
+        int counts[4];
+    };
+
+    // The lists with the piece at index i of kind `from` taken off and a
+    // piece of kind `to` put on square s.
+    static PieceLists Moved(const PieceLists& lists, int from, int i, int to, int s) {
+        PieceLists out = lists;
+        for (int j = i + 1; j < out.counts[from]; ++j) out.squares[from][j - 1] = out.squares[from][j];
+        --out.counts[from];
+        int j = out.counts[to]++;
+        while (j > 0 && out.squares[to][j - 1] > s) {
+            out.squares[to][j] = out.squares[to][j - 1];
+            --j;
         }
-        return sp;
+        out.squares[to][j] = static_cast<int8_t>(s);
+        return out;
     }
 
     // Every position, with side to move, from which that side could have
-    // reached cells by a move without capture: a king back along a diagonal
+    // reached `lists` by a move without capture: a king back along a diagonal
     // over empty squares, a man one step back, a king on its crowning row a
     // man one step back. A few of these may not really have that move (a
-    // capture was compulsory there); they are evaluated like any other.
+    // capture was compulsory there); the caller knows them as settled.
     template <typename Visit>
-    void ForEachQuietPredecessor(const Cells& cells, int side, Visit visit) const {
+    void ForEachQuietPredecessor(const PieceLists& lists, int side, Visit visit) const {
+        uint32_t occupied = 0;
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < lists.counts[k]; ++i) occupied |= 1u << lists.squares[k][i];
+        const int kingKind = side > 0 ? 0 : 1, manKind = side > 0 ? 2 : 3;
         const int crownRow = side > 0 ? 0 : 7;
-        for (int t = 0; t < 32; ++t) {
-            if (cells[t] * side <= 0) continue;
-            const bool king = cells[t] * side == 2;
-            for (int d = 0; d < 4; ++d) {
-                const bool backward = kDirRow[d] == side;
-                if (king) {
-                    for (int f = Neighbour(t, d); f >= 0 && cells[f] == Empty; f = Neighbour(f, d)) {
-                        Cells before = cells;
-                        before[f] = cells[t];
-                        before[t] = Empty;
-                        visit(before);
-                        if (!rules_.flyingKings) break;
+        for (int k : {kingKind, manKind}) {
+            for (int i = 0; i < lists.counts[k]; ++i) {
+                const int t = lists.squares[k][i];
+                for (int d = 0; d < 4; ++d) {
+                    if (k == kingKind) {
+                        for (int f = Neighbour(t, d); f >= 0 && !(occupied >> f & 1); f = Neighbour(f, d)) {
+                            visit(Moved(lists, k, i, k, f));
+                            if (!rules_.flyingKings) break;
+                        }
                     }
-                }
-                if (backward && (!king || RowOf(t) == crownRow)) {
-                    const int f = Neighbour(t, d);
-                    if (f < 0 || cells[f] != Empty) continue;
-                    Cells before = cells;
-                    before[f] = static_cast<int8_t>(side > 0 ? WhiteMan : BlackMan);
-                    before[t] = Empty;
-                    visit(before);
+                    const bool backward = kDirRow[d] == side;
+                    if (backward && (k == manKind || RowOf(t) == crownRow)) {
+                        const int f = Neighbour(t, d);
+                        if (f < 0 || occupied >> f & 1) continue;
+                        visit(Moved(lists, k, i, manKind, f));
+                    }
                 }
             }
         }
     }
 
-    static constexpr uint8_t kQueued = 0x80;
-
-    static Cells CellsOf(const Split& split, uint32_t key) {
+    // The position of a split's key: the inverse of KeyOf.
+    static PieceLists ListsOf(const Split& split, uint32_t key) {
         uint32_t ranks[4];
         for (int k = 3; k >= 0; --k) {
             const uint32_t radix = Choose(Places(k), split[k]);
             ranks[k] = key % radix;
             key /= radix;
         }
-        Cells cells{};
+        PieceLists lists;
         for (int k = 0; k < 4; ++k) {
+            lists.counts[k] = split[k];
             uint32_t rank = ranks[k];
+            int above = Places(k);  // the pieces found so far stand here and higher
             for (int i = split[k] - 1; i >= 0; --i) {
-                int v = i;
-                while (Choose(v + 1, i + 1) <= rank) ++v;
-                rank -= Choose(v, i + 1);
-                cells[v + Offset(k)] = kKinds[k];
+                // The highest v below `above` with C(v, i + 1) <= rank.
+                int low = i, high = above - 1;
+                while (low < high) {
+                    const int mid = (low + high + 1) / 2;
+                    if (Choose(mid, i + 1) <= rank)
+                        low = mid;
+                    else
+                        high = mid - 1;
+                }
+                rank -= Choose(low, i + 1);
+                lists.squares[k][i] = static_cast<int8_t>(low + Offset(k));
+                above = low;
             }
         }
-        return cells;
+        return lists;
     }
 
     Rules rules_;
-    mutable std::vector<Move> scratch_;
 
     std::vector<std::unique_ptr<Table>> tables_ = std::vector<std::unique_ptr<Table>>(7 * 7 * 7 * 7);
 };

@@ -154,6 +154,7 @@ TEST_P(ReferenceSolverOfRuleSet, EveryValueAgreesWithTheValuesOfItsMoves) {
         const Rules rules = RulesOf(rule);
         Solver solver(rules, 3);
         int wrong = 0;
+        std::vector<Move> moves;
         for (int wk = 0; wk <= 2; ++wk)
             for (int wm = 0; wm + wk <= 2; ++wm)
                 for (int bk = 0; bk + wk + wm <= 3; ++bk) {
@@ -161,7 +162,6 @@ TEST_P(ReferenceSolverOfRuleSet, EveryValueAgreesWithTheValuesOfItsMoves) {
                     if (wk + wm == 0 || bk + bm == 0) continue;
                     Solver::ForEachPlacement(wk, bk, wm, bm, [&](const Cells& cells) {
                         for (int side : {1, -1}) {
-                            std::vector<Move> moves;
                             MoveGenerator(rules, cells, side, moves);
                             bool anyLoss = false, allWin = true;
                             for (const Move& m : moves) {

@@ -245,6 +245,55 @@ int PieceCount(const Position& p) {
     return n;
 }
 
+// A successor (black to move) turned round so that the side to move is
+// white again: its counts by kind (as KindCounts), its piece count and its
+// key, in one pass over the squares. The same as Flip followed by
+// KindCounts, PieceCount and KeyOf.
+struct Turned {
+    std::array<int, 4> kinds;
+    int pieces;
+    uint32_t key;
+};
+
+Turned TurnedRound(const Position& p) {
+    Turned t{{0, 0, 0, 0}, 0, 0};
+    for (int s = 0; s < 32; ++s) {  // s: the square in the turned position
+        const char c = p.sq[31 - s];
+        if (c == '.') continue;
+        const char turned = c == 'w' ? 'b' : c == 'W' ? 'B' : c == 'b' ? 'w' : 'W';
+        t.key |= static_cast<uint32_t>(s * 4 + KindCode(turned)) << (7 * t.pieces++);
+        ++t.kinds[turned == 'W' ? 0 : turned == 'B' ? 1 : turned == 'w' ? 2 : 3];
+    }
+    return t;
+}
+
+// The place of each key of a class in its sorted list: the keys sharing
+// their highest 14 bits (the pieces on the two highest squares) are found
+// through a table of 2^14 starts, then by a binary search among those few.
+class KeyPlaces {
+public:
+    KeyPlaces(const std::vector<uint32_t>& sortedKeys, int n)
+        : keys_(sortedKeys), shift_(7 * (n - 2)), start_((size_t(1) << 14) + 1) {
+        size_t i = 0;
+        for (uint32_t top = 0; top < start_.size(); ++top) {
+            while (i < keys_.size() && (keys_[i] >> shift_) < top) ++i;
+            start_[top] = static_cast<uint32_t>(i);
+        }
+    }
+    uint32_t operator()(uint32_t key) const {
+        const uint32_t top = key >> shift_;
+        const auto first = keys_.begin() + start_[top], last = keys_.begin() + start_[top + 1];
+        const auto it = std::lower_bound(first, last, key);
+        assert(it != last && *it == key);
+        return static_cast<uint32_t>(it - keys_.begin());
+    }
+
+private:
+    const std::vector<uint32_t>& keys_;
+    int shift_;
+    std::vector<uint32_t> start_;
+};
+
 // Every placement of a split (white men on 4..31, black men on 0..27).
 void EnumerateSplit(const std::array<int, 4>& k, std::vector<uint32_t>* keys) {
     const char kind[4] = {'W', 'B', 'w', 'b'};
@@ -293,9 +342,7 @@ int Solver::PliesOf(const Position& p) const {
 // won successor once all of them are finished.
 void Solver::SolvePlies(int n, const std::vector<uint32_t>& keys, const std::vector<std::array<int, 4>>& splits) {
     const size_t count = keys.size();
-    auto idOf = [&](uint32_t key) {
-        return static_cast<uint32_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
-    };
+    const KeyPlaces idOf(keys, n);
     auto inClass = [&](const std::array<int, 4>& k) {
         return std::find(splits.begin(), splits.end(), k) != splits.end();
     };
@@ -314,18 +361,17 @@ void Solver::SolvePlies(int n, const std::vector<uint32_t>& keys, const std::vec
         if (value[id] != Win && value[id] != Loss) continue;
         int quickest = kOpen;
         for (const Position& s : Successors(PositionOfKey(keys[id], n), rules_)) {
-            const Position f = Flip(s);
-            const std::array<int, 4> k = KindCounts(f);
+            const Turned f = TurnedRound(s);
             Value v;
             int plies = 0;
-            if (k[0] + k[2] == 0) {
+            if (f.kinds[0] + f.kinds[2] == 0) {
                 v = rules_.giveAway ? Win : Loss;
-            } else if (PieceCount(f) == n && inClass(k)) {
-                edges.push_back(idOf(KeyOf(f)));
+            } else if (f.pieces == n && inClass(f.kinds)) {
+                edges.push_back(idOf(f.key));
                 continue;
             } else {
-                v = Stored(PieceCount(f), KeyOf(f));
-                plies = plies_[PieceCount(f)][KeyOf(f)];
+                v = Stored(f.pieces, f.key);
+                plies = plies_[f.pieces][f.key];
             }
             if (v == Loss) quickest = std::min(quickest, plies + 1);
             if (v == Win) slowest[id] = std::max(slowest[id], plies + 1);
@@ -415,11 +461,7 @@ void Solver::SolveClass(int n, const std::vector<std::array<int, 4>>& splits) {
     for (const auto& s : splits) EnumerateSplit(s, &keys);
     std::sort(keys.begin(), keys.end());
     const size_t count = keys.size();
-    auto idOf = [&](uint32_t key) -> size_t {
-        const auto it = std::lower_bound(keys.begin(), keys.end(), key);
-        assert(it != keys.end() && *it == key);
-        return static_cast<size_t>(it - keys.begin());
-    };
+    const KeyPlaces idOf(keys, n);
     auto inClass = [&](const std::array<int, 4>& k) {
         return std::find(splits.begin(), splits.end(), k) != splits.end();
     };
@@ -443,16 +485,15 @@ void Solver::SolveClass(int n, const std::vector<std::array<int, 4>>& splits) {
         bool win = false, draw = false;
         const size_t firstEdge = edges.size();
         for (const Position& s : succ) {
-            const Position f = Flip(s);  // the opponent to move
-            const std::array<int, 4> k = KindCounts(f);
+            const Turned f = TurnedRound(s);  // the opponent to move
             Value v;
-            if (k[0] + k[2] == 0) {
+            if (f.kinds[0] + f.kinds[2] == 0) {
                 v = rules_.giveAway ? Win : Loss;  // no piece: no move
-            } else if (PieceCount(f) == n && inClass(k)) {
-                edges.push_back(static_cast<uint32_t>(idOf(KeyOf(f))));
+            } else if (f.pieces == n && inClass(f.kinds)) {
+                edges.push_back(idOf(f.key));
                 continue;
             } else {
-                v = Stored(PieceCount(f), KeyOf(f));
+                v = Stored(f.pieces, f.key);
                 if (v == Unknown) throw std::logic_error("reference: successor not solved yet");
             }
             if (v == Loss) win = true;

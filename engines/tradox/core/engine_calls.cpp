@@ -12,9 +12,9 @@
 
 #include "board.h"
 #include "board_array_check.h"
+#include "board_array_support.h"
 #include "database.h"
 #include "perft.h"
-#include "board_array_support.h"
 #include "platform.h"
 #include "search.h"
 #include "search_gate.h"

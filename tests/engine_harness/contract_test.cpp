@@ -540,9 +540,10 @@ bool WaitForAReport(EngineSlot* slot) {
     return false;
 }
 
-// While an analysis or a think of the engine interface runs, getmove and
-// islegal from another thread are refused (result 0, array, report text and
-// record untouched); once the search has ended they are answered again.
+// While an analysis, a think or a ponder search of the engine interface
+// runs, getmove and islegal from another thread are refused (result 0,
+// array, report text and record untouched); once the search has ended they
+// are answered again.
 TEST_F(EngineContract, BoardArrayCallsAreRefusedWhileASearchRuns) {
     EngineSlot* slot = Load();
     ASSERT_NE(slot, nullptr);
@@ -590,12 +591,37 @@ TEST_F(EngineContract, BoardArrayCallsAreRefusedWhileASearchRuns) {
         StopEngineThink(slot);
         AnalysisMode = false;
     }
+    VsEngineMode = true;
+    if (EngineCanPonder(slot)) {
+        // The engine moves, then ponders while the opponent thinks (an engine
+        // whose EI_Ponder returns at once has no ponder search to keep apart).
+        std::string position = INITIAL_POSITION_STRING;
+        slot->EI_NewGame();
+        slot->EI_SetTimeControl(1, 0);
+        slot->EI_SetTime(kRemainingMs, kRemainingMs);
+        ASSERT_TRUE(StartThink(slot));
+        ASSERT_NO_FATAL_FAILURE(ExpectLegal(position, NextMove(slot)));
+        ClearHostMessages();
+        ASSERT_TRUE(StartPonder(slot));
+        bool searching = false;
+        HostMessage message;
+        EngineSlot* from = nullptr;
+        const uint32_t start = plat::GetTickCount();
+        while (!searching && PonderRunning(slot) && plat::GetTickCount() - start < kMoveWaitMs)
+            searching = GetEngineMessage(&message, 50, &from) && from == slot && message.message != WM_ENGINE_MOVE;
+        if (searching) callFromOutside("during a ponder");
+        // The opponent's move ends the ponder.
+        const referee::LegalMove reply = referee::Moves(rules_, position).at(0);
+        position = reply.after;
+        slot->EI_SetTime(kRemainingMs, kRemainingMs);
+        ASSERT_TRUE(StartPonderHit(slot, reply.text.c_str()));
+        ExpectLegal(position, NextMove(slot));
+    }
     std::string position = INITIAL_POSITION_STRING;
     slot->EI_NewGame();
     slot->EI_SetTimeControl(10, 0);
     slot->EI_SetTime(kLongClockMs, kLongClockMs);
     ClearHostMessages();
-    VsEngineMode = true;
     ASSERT_TRUE(StartThink(slot));
     ASSERT_TRUE(WaitForAReport(slot)) << "the think never reported";
     callFromOutside("during a think");

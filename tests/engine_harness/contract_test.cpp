@@ -540,8 +540,8 @@ bool WaitForAReport(EngineSlot* slot) {
     return false;
 }
 
-// While an analysis, a think or a ponder search of the engine interface
-// runs, getmove and islegal from another thread are refused (result 0,
+// While an analysis, a think, a ponder search or a ponder hit of the engine
+// interface runs, getmove and islegal from another thread are refused (result 0,
 // array, report text and record untouched); once the search has ended they
 // are answered again.
 TEST_F(EngineContract, BoardArrayCallsAreRefusedWhileASearchRuns) {
@@ -615,7 +615,25 @@ TEST_F(EngineContract, BoardArrayCallsAreRefusedWhileASearchRuns) {
         position = reply.after;
         slot->EI_SetTime(kRemainingMs, kRemainingMs);
         ASSERT_TRUE(StartPonderHit(slot, reply.text.c_str()));
-        ExpectLegal(position, NextMove(slot));
+        ASSERT_NO_FATAL_FAILURE(ExpectLegal(position, NextMove(slot)));
+    }
+    if (slot->EI_PonderHit) {
+        // The ponder-hit worker without a ponder before it: the opponent's
+        // move, then a long search, the only one that reports.
+        std::string position = INITIAL_POSITION_STRING;
+        slot->EI_NewGame();
+        slot->EI_SetTimeControl(10, 0);
+        slot->EI_SetTime(kLongClockMs, kLongClockMs);
+        ClearHostMessages();
+        const referee::LegalMove opening = referee::Moves(rules_, position).at(0);
+        position = opening.after;
+        ASSERT_TRUE(StartPonderHit(slot, opening.text.c_str()));
+        ASSERT_TRUE(WaitForAReport(slot)) << "the ponder hit never reported";
+        callFromOutside("during a ponder hit");
+        slot->EI_Stop();
+        ASSERT_TRUE(plat::WaitForThread(slot->ponderHit.handle, kMoveWaitMs)) << "the stop was lost";
+        const std::string move = NextMove(slot);  // a stopped search may play nothing
+        if (move != "(null)") ExpectLegal(position, move);
     }
     std::string position = INITIAL_POSITION_STRING;
     slot->EI_NewGame();

@@ -232,9 +232,13 @@ const Scenario kScenarios[] = {
     {"MatchOrderWithoutNewGame", "setup:INITIAL tc time think user time think setup:MIDDLE tc time think"},
     {"SecondGameAfterAFirst", "new tc time think user time think new tc time think user time think"},
     {"NoTimeLeft", "new tc time0 think user time0 think user time0 think"},
-    // The engine's hard time limit holds from its first iteration: the move
-    // comes by the budget, however large the first iteration would be.
-    {"NearlyEmptyClockAmongKings", "tc0 setup:CROWDED time1 think"},
+    // 1 ms left among 14 kings, where the first iteration alone is a large
+    // search: however the engine breaks off (or by its own rule finishes)
+    // that iteration, a move comes and is legal. How long the think takes
+    // is not checked here (the move may take up to kMoveWaitMs); an engine's
+    // own search tests check its first-iteration limit, where they can drive
+    // its clock.
+    {"LegalMoveOnANearlyEmptyClockAmongKings", "tc0 setup:CROWDED time1 think"},
     {"PonderingThroughAGame", "new tc time think ponder hit ponder wait hit ponder hit ponder wait hit"},
     {"PonderingWhenTheUserOpens", "new tc time ponder hit ponder hit"},
     {"PonderingSwitchedOff", "new tc time think ponder hit user time think"},

@@ -77,6 +77,39 @@ TEST(QuintarrEvaluate, MenTermsOfBothSidesByHand) {
     }
 }
 
+// The terms weighted by a row, at men counts where that row's weight is
+// not another row's. At two men every row has its own weight (A 4, B -1,
+// C -2, D 3, E 0, F 2), so a term read from the wrong row changes the sum;
+// at eight men (A 2, B 1, C 0, D 1, E -2, F -2) and ten (A 2, B 2, C 0,
+// D 0, E -2, F -3) the rows of g1, h6 and a7 (and of Black's b8, a3 and h2)
+// still differ from C and D.
+TEST(QuintarrEvaluate, RowTermsWhereTheRowsDiffer) {
+    struct Case {
+        const char* what;
+        std::string position;
+        int white;
+    } cases[] = {
+        {"white g1 (2 men): row B -1", Text({"Bh4", "wg1", "wc3"}, 'w'), 199 - 300},
+        {"white h6 under g7 (2 men): row E 0; g7 with no black piece on f8, h8 +20",
+         Text({"Bh4", "wh6", "wg7"}, 'w'), 220 - 300},
+        {"white a7 under a black king on b8 (2 men): row F 2; the king holds h2-b8 +10",
+         Text({"Bb8", "wa7", "wc3"}, 'w'), 202 - 310},
+        {"white g1 +B 1, h6 under a black king on g7 +E -2, a7 under a black king on b8 +F -2 (8 men); "
+         "b8 holds h2-b8 +10, c3 spoils g7's long diagonal",
+         Text({"Bg7", "Bb8", "wg1", "wh6", "wa7", "wc1", "wd2", "wf2", "wc3", "we3"}, 'w'), 797 - 610},
+        {"black b8 +B 2, a3 with c1 taken +E -2, h2 with a white man on g1 +F -3 (10 men); "
+         "white g1 row B -2 (1 man), the king on c1 without c1-h6 (h6 black)",
+         Text({"Wc1", "wg1", "bb8", "ba3", "bh2", "bf8", "bc7", "be7", "bb6", "bd6", "bf6", "bh6"}, 'w'),
+         398 - 997},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Placed s = FromText(c.position);
+        EXPECT_EQ(Evaluate(s.pos, kWhite), c.white);
+        EXPECT_EQ(Evaluate(s.pos, kBlack), -c.white);
+    }
+}
+
 TEST(QuintarrEvaluate, NoBlackPieceIsAWin) {
     const Placed s = FromText(Text({"wc3"}, 'w'));
     EXPECT_EQ(Evaluate(s.pos, kWhite), 4600);

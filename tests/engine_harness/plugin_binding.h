@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "board_array.h"
@@ -88,40 +89,59 @@ struct BoundPlugin : PluginEntries {
     }
 };
 
-// A worker thread such as the host runs an engine's long calls on; done is
-// set when the call has returned. Join waits two minutes at most, so a lost
-// stop fails the test instead of hanging it.
+// A worker thread such as the host runs an engine's long calls on. Done()
+// is true once the last call started has returned. Join waits two minutes
+// unless told otherwise, so a lost stop fails the test instead of hanging
+// it; a call that has not returned by then is handed off: its thread runs
+// on, detached, holding the call and its done flag itself, so the worker
+// may start another call or go away. Start first joins the call before it. (What the call captured is the
+// caller's: a test whose call was handed off has failed, and its call may
+// still write there when it returns.)
 struct HostWorker {
-    std::function<void()> body;
-    std::atomic<bool> done{false};
-    plat::ThreadHandle handle = nullptr;
-
     HostWorker() = default;
     HostWorker(const HostWorker&) = delete;
     HostWorker& operator=(const HostWorker&) = delete;
     ~HostWorker() { Join(); }
 
     void Start(std::function<void()> f) {
-        body = std::move(f);
-        done = false;
-        handle = plat::CreateThread(
+        Join();
+        call_ = std::make_shared<Call>();
+        call_->body = std::move(f);
+        // The thread's own hold on the call, let go when the call has
+        // returned and its done flag is set.
+        auto* held = new std::shared_ptr<Call>(call_);
+        handle_ = plat::CreateThread(
             [](void* arg) {
-                HostWorker* w = static_cast<HostWorker*>(arg);
-                w->body();
-                w->done = true;
+                const std::unique_ptr<std::shared_ptr<Call>> call(static_cast<std::shared_ptr<Call>*>(arg));
+                (*call)->body();
+                (*call)->done = true;
             },
-            this, nullptr);
-        if (!handle) ADD_FAILURE() << "no worker thread";
-    }
-    bool Join() {
-        if (!handle) return true;
-        const bool ended = plat::WaitForThread(handle, 120000);
-        if (ended) {
-            plat::CloseThread(handle);
-            handle = nullptr;
+            held, nullptr);
+        if (!handle_) {
+            delete held;
+            ADD_FAILURE() << "no worker thread";
         }
+    }
+
+    bool Done() const { return call_ && call_->done; }
+
+    // True when the call has returned within timeoutMs; else it is handed
+    // off.
+    bool Join(uint32_t timeoutMs = 120000) {
+        if (!handle_) return true;
+        const bool ended = plat::WaitForThread(handle_, timeoutMs);
+        plat::CloseThread(handle_);  // detaches a thread still running
+        handle_ = nullptr;
         return ended;
     }
+
+private:
+    struct Call {
+        std::function<void()> body;
+        std::atomic<bool> done{false};
+    };
+    std::shared_ptr<Call> call_;
+    plat::ThreadHandle handle_ = nullptr;
 };
 
 }  // namespace enginetest

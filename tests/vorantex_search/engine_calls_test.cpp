@@ -73,7 +73,7 @@ protected:
     }
     // Pondering has reached its search, or the ponder call has ended.
     static void WaitForPonderSearch(const Worker& ponder) {
-        WaitUntil([&] { return ponder.done.load() || (PonderBusy.load() && !LineBuilding.load()); });
+        WaitUntil([&] { return ponder.Done() || (PonderBusy.load() && !LineBuilding.load()); });
     }
 
     vxtest::TempFolder folder_;
@@ -332,7 +332,7 @@ TEST_F(Pondering, PonderEnteringWhileItsHitSearches) {
     EI_SetTime(1000, 1000);
     char* result = nullptr;
     hit.Start([&result] { result = EI_PonderHit("g3h4"); });
-    WaitUntil([&] { return hit.done.load() || !gReports.Take().empty(); });
+    WaitUntil([&] { return hit.Done() || !gReports.Take().empty(); });
     ponder.Start([] { EI_Ponder(); });  // must not touch the board now
     ASSERT_TRUE(hit.Join());
     HostPlays("g3h4");
@@ -475,7 +475,7 @@ TEST_F(Pondering, GameAgainstRandomReplies) {
         if (style != 0) {
             WaitForPonderSearch(ponder);
             // Read while the line is published and no hit has come yet.
-            if (!ponder.done.load() && LineStart <= LineEnd) predicted = PredictedLine[LineStart].opponentText;
+            if (!ponder.Done() && LineStart <= LineEnd) predicted = PredictedLine[LineStart].opponentText;
         }
         const std::string move = style == 1 && !predicted.empty()
                                      ? predicted

@@ -251,6 +251,12 @@ void StopEngineThink(EngineSlot* slot) {
     JoinWorker(slot, slot->think);
 }
 
+void StopEnginePonder(EngineSlot* slot) {
+    if (!slot) return;
+    if (slot->EI_Stop) slot->EI_Stop();
+    JoinWorker(slot, slot->ponder);
+}
+
 bool ThinkRunning(const EngineSlot* slot) { return slot->think.id.load() != 0; }
 bool PonderRunning(const EngineSlot* slot) { return slot->ponder.id.load() != 0; }
 bool PonderHitRunning(const EngineSlot* slot) { return slot->ponderHit.id.load() != 0; }

@@ -126,6 +126,9 @@ void UnloadEngines();
 // (when exported), then the wait (EI_Stop again every 100 ms). Used between
 // the steps of an analysis.
 void StopEngineThink(EngineSlot* slot);
+// Stops a ponder search of the slot and waits for its ponder worker in the
+// same way. Used when the user's move ends a game while the engine ponders.
+void StopEnginePonder(EngineSlot* slot);
 
 // True when the slot's think / ponder / ponder-hit worker runs its engine call.
 bool ThinkRunning(const EngineSlot* slot);

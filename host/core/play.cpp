@@ -18,6 +18,7 @@
 int32_t WhiteClock = 0;
 int32_t BlackClock = 0;
 uint32_t MoveStartTick = 0;
+bool ClockRunning = false;
 bool HumanPlaysWhite = true;
 
 namespace {
@@ -100,12 +101,25 @@ void ShowInvalidEngineMove(const char* text, uint8_t mover) {
                      plat::MB_OK);
 }
 
-// An engine's move that matches no legal move: the mover's worker has ended
-// and nobody is asked to move. The move list then holds the engine side's
-// moves; it is emptied, so the user cannot pick up a piece either, and the
-// game stands still until a command starts something new.
-void StandStillAfterInvalidMove(const char* text, uint8_t mover) {
+// A game or a match game stands still: the mover's worker has ended and
+// nobody is asked to move, so no clock runs. The engine's clock is charged
+// with the time it thought, as after a move but without the increment, and
+// not below 0 (an engine's clock never stays below 0 after its turn); both
+// clocks then show what they showed when its answer came, and stay so.
+void StandStill(uint8_t mover, uint32_t now) {
+    int32_t& moverClock = ClockOf(mover);
+    moverClock = ClampClock(static_cast<int64_t>(moverClock) - ElapsedSinceMoveStart(now));
+    if (moverClock < 0) moverClock = 0;
+    MoveStartTick = now;
+    ClockRunning = false;
+}
+
+// An engine's move that matches no legal move. The move list then holds the
+// engine side's moves; it is emptied, so the user cannot pick up a piece
+// either, and the game stands still until a command starts something new.
+void StandStillAfterInvalidMove(const char* text, uint8_t mover, uint32_t now) {
     ResetMoveList();
+    StandStill(mover, now);
     ShowInvalidEngineMove(text, mover);
 }
 
@@ -153,7 +167,7 @@ int DrawClocks(ClockTexts* out) {
     } else {
         int32_t white = WhiteClock;
         int32_t black = BlackClock;
-        if (VsEngineMode.load() || MatchMode.load()) {
+        if (ClockRunning && (VsEngineMode.load() || MatchMode.load())) {
             int32_t& running = SideToMove == kWhiteToMove ? white : black;
             running = ClampClock(static_cast<int64_t>(running) - elapsed);
         }
@@ -167,10 +181,12 @@ int DrawClocks(ClockTexts* out) {
 
 // ---- Game against the user -------------------------------------------------------------------
 
-// The end of a game against the user. The window is painted whole first, so
-// the box stands over the final position (the last move made, the names,
-// the clocks) rather than over the one before the move.
+// The end of a game against the user. Both clocks stop at their values at
+// the final move. The window is painted whole first, so the box stands over
+// the final position (the last move made, the names, the clocks) rather than
+// over the one before the move.
 static void ShowGameOver(const char* text) {
+    ClockRunning = false;
     RepaintNow();
     plat::MessageBox(text, "Game over", plat::MB_OK | plat::MB_ICONWARNING);
 }
@@ -212,6 +228,7 @@ void StartGameVsEngine(const char* engineFile, bool humanPlaysWhite) {
 
     VsEngineMode.store(true);
     MoveStartTick = PlayTickCount();
+    ClockRunning = true;
     if (SideToMove == engineSide) {
         // From a set-up position the engine's side may have no move at all:
         // the game is over as after the user's last move, and the engine is
@@ -223,8 +240,8 @@ void StartGameVsEngine(const char* engineFile, bool humanPlaysWhite) {
         else
             StartThink(engine);
     } else {
-        CheckHumanCanMove();
-        if (PonderingOn) ponderStarted = StartPonder(engine);
+        // The engine ponders only when the user has a move to answer.
+        if (CheckHumanCanMove() > 0 && PonderingOn) ponderStarted = StartPonder(engine);
     }
     SetClockTimer(StartClockDelay(ClockOf(SideToMove)));
 }
@@ -294,13 +311,19 @@ void HumanMove(int fromColumn, int fromRow, int toColumn, int toRow) {
     }
 
     // The engine's turn.
+    EngineSlot* engine = SlotOf(SideToMove);
     int engineMoves = GenerateLegalMoves();
     ResetMoveList();
     if (engineMoves == 0) {
+        // The game is over: the search the engine began on the user's time
+        // has nothing left to wait for. It is stopped and waited for (EI_Stop
+        // again every 100 ms, so an engine that clears its stop flag late
+        // still ends), so no search runs once the box shows.
+        if (ponderStarted && engine) StopEnginePonder(engine);
+        ponderStarted = false;
         ShowUserHasWon();
         return;
     }
-    EngineSlot* engine = SlotOf(SideToMove);
     if (!engine) return;
     int32_t engineClock = ClockOf(SideToMove);
     engine->EI_SetTime(engineClock, ClockOf(Opponent(SideToMove)));
@@ -324,19 +347,19 @@ void OnEngineMoveVsHuman(char* text) {
     int32_t elapsed = ElapsedSinceMoveStart(now);
     uint8_t mover = SideToMove;
     if (!ApplyEngineMoveText(text)) {
-        StandStillAfterInvalidMove(text, mover);
+        StandStillAfterInvalidMove(text, mover, now);
         return;
     }
     MoveStartTick = now;
-    EngineSlot* engine = SlotOf(mover);
-    ponderStarted = PonderingOn && engine && StartPonder(engine);
-
     int32_t& engineClock = ClockOf(mover);
     engineClock = ClockAfterMove(engineClock, elapsed);
     if (WhiteClock < 0) WhiteClock = 0;
     if (BlackClock < 0) BlackClock = 0;
 
-    CheckHumanCanMove();
+    // The engine ponders only when the user has a move to answer; with none
+    // the game is over ("You have lost") and no search is started.
+    EngineSlot* engine = SlotOf(mover);
+    ponderStarted = CheckHumanCanMove() > 0 && PonderingOn && engine && StartPonder(engine);
     SetClockTimer(RunningClockDelay(ClockOf(SideToMove)));
 }
 
@@ -384,6 +407,7 @@ void StartNextMatchGame() {
     toMove->EI_SetTime(ClockOf(SideToMove), ClockOf(Opponent(SideToMove)));
     StartThink(toMove);
     MoveStartTick = PlayTickCount();
+    ClockRunning = true;
     SetClockTimer(StartClockDelay(ClockOf(SideToMove)));
 }
 
@@ -392,7 +416,7 @@ void OnEngineMoveInMatch(char* text) {
     int32_t elapsed = ElapsedSinceMoveStart(now);
     uint8_t mover = SideToMove;
     if (!ApplyEngineMoveText(text)) {
-        StandStillAfterInvalidMove(text, mover);
+        StandStillAfterInvalidMove(text, mover, now);
         return;
     }
     if (MatchGameOver()) {
@@ -423,10 +447,17 @@ void OnEngineMoveInMatch(char* text) {
 }
 
 bool HandleEngineMoveMessage(HostMessage* message, EngineSlot* from) {
-    if (message->message != WM_ENGINE_MOVE || !message->hasText) return false;
-    bool handed = false;
+    if (message->message != WM_ENGINE_MOVE) return false;
     // Only the engine whose side is to move has been asked for a move.
     bool expected = from != nullptr && from == SlotOf(SideToMove);
+    if (!message->hasText) {
+        // No move: the game or the match stands still, with no box and no
+        // repaint (the clock timer shows the stopped clocks).
+        if (expected && ClockRunning && (MatchMode.load() || VsEngineMode.load()))
+            StandStill(SideToMove, PlayTickCount());
+        return false;
+    }
+    bool handed = false;
     if (MatchMode.load()) {
         if (expected) {
             OnEngineMoveInMatch(message->text);

@@ -26,6 +26,12 @@ extern int32_t WhiteClock;
 extern int32_t BlackClock;
 // The tick count at which the side to move began to think.
 extern uint32_t MoveStartTick;
+// The clock of the side to move runs: from the start of a game or of a
+// match game until a game against the user ends ("You have won!!!", "You
+// have lost") or a game or match stands still on a refused or null engine
+// move. Stopped, both clocks keep the values they had at that moment until
+// the next command starts something new.
+extern bool ClockRunning;
 
 // The base time of a game in milliseconds (the "Base time" setting in
 // minutes times 60,000, held within 32 bits).
@@ -40,7 +46,9 @@ void FormatClock(int32_t ms, char* out);
 // What the clock display shows. In analysis a single text (the time since
 // the analysis step began) stands at the clock position (600, 300);
 // otherwise White's clock stands at (600, 330) and Black's at (600, 300),
-// exchanged when the board is shown flipped.
+// exchanged when the board is shown flipped. In a game against the user or
+// in a match, while ClockRunning is set, the time since MoveStartTick is
+// taken off the clock of the side to move.
 struct ClockTexts {
     bool analysis;
     char analysisText[kClockTextSize];
@@ -87,34 +95,41 @@ extern bool HumanPlaysWhite;
 // A new game against the engine in the given plug-in file (in the engines
 // folder). In SetupMode the game goes on from the board as it stands,
 // otherwise from the initial position. An engine that cannot be loaded:
-// "Engine can't be loaded" (caption "ERROR") and no mode is set.
+// "Engine can't be loaded" (caption "ERROR") and no mode is set. The engine
+// ponders on the user's turn only when the user has a move.
 void StartGameVsEngine(const char* engineFile, bool humanPlaysWhite);
 
 // The user dropped a picked piece: CellTable coordinates (row 0 = rank 8,
 // column 0 = file a), the board's flipping undone by the window. Plays the
 // first listed legal move with that origin and landing square, or repaints
-// (the piece returns) when there is none.
+// (the piece returns) when there is none. A move that leaves the engine
+// without a move ends the game ("You have won!!!"): the engine's ponder
+// search of this turn, when one runs, is stopped and waited for, so no
+// search runs once the game is over.
 void HumanMove(int fromColumn, int fromRow, int toColumn, int toRow);
 
 // An engine's move arrived in a game against the user / in a match. The text
 // is rewritten in place in canonical form when it is legal. An illegal text
 // is shown in a box with caption "Invalid move from white" or "Invalid move
-// from black", and the game stands still: nobody is asked to move and the
-// user cannot pick up a piece until a command starts something new.
+// from black", and the game stands still: nobody is asked to move, the
+// user cannot pick up a piece and no clock runs (the engine's clock is
+// charged with the time it thought, without the increment, and not below
+// 0) until a command starts something new.
 void OnEngineMoveVsHuman(char* text);
 void OnEngineMoveInMatch(char* text);
 
 // What the window does with an engine's move message (WM_USER+1), as taken
-// by GetEngineMessage together with the slot that sent it: a null text is
-// ignored; in a match OnEngineMoveInMatch, else in a game against the user
-// OnEngineMoveVsHuman, else nothing; then a repaint is requested. A move
-// from an engine that is not the one to move is dropped. True when a move
-// was handed on.
+// by GetEngineMessage together with the slot that sent it: in a match
+// OnEngineMoveInMatch, else in a game against the user OnEngineMoveVsHuman,
+// else nothing; then a repaint is requested. A move from an engine that is
+// not the one to move is dropped. A null text from the engine to move is not
+// handed on and causes no repaint, and the game stands still as after an
+// illegal text, without a box. True when a move was handed on.
 bool HandleEngineMoveMessage(HostMessage* message, EngineSlot* from);
 
-// Lists the legal moves of the side to move; with none, shows "You have
-// lost" (caption "Game over", warning icon). The list stays filled: it is
-// what the user may play. Returns the number of moves.
+// Lists the legal moves of the side to move; with none, stops the clocks
+// and shows "You have lost" (caption "Game over", warning icon). The list
+// stays filled: it is what the user may play. Returns the number of moves.
 int CheckHumanCanMove();
 
 // The cell whose piece the user may pick up at these coordinates, or null:

@@ -1,6 +1,8 @@
 // Scripted headless games between the user and the test engine, with the
 // fake tick counter: clocks, the timer, pondering, the end of a game,
 // invalid engine moves and the user's moves during analysis.
+#include <functional>
+
 #include "host_board_test_util.h"
 #include "play_fixture.h"
 
@@ -342,13 +344,12 @@ TEST_F(GameVsEngineTest, AGameFromAPositionWithoutMovesEndsAtOnce) {
             EXPECT_EQ(BoardPosition(), position);
             HostMessage message;
             EXPECT_FALSE(GetEngineMessage(&message, 200)) << "the engine moved";
-            if (std::string(c.box) == "You have won!!!") {
-                // The engine was set up, and no search of any kind started.
-                std::vector<LoggedCall> log = probe.Log();
-                EXPECT_NE(FindCall(log, "EI_SetupBoard"), -1);
-                for (const char* call : {"EI_Think", "EI_Ponder", "EI_PonderHit", "EI_MakeMove"})
-                    EXPECT_EQ(FindCall(log, call), -1) << call;
-            }
+            // The engine was set up, and no search of any kind started: not
+            // even a ponder search when the user has no move to answer.
+            std::vector<LoggedCall> log = probe.Log();
+            EXPECT_NE(FindCall(log, "EI_SetupBoard"), -1);
+            for (const char* call : {"EI_Think", "EI_Ponder", "EI_PonderHit", "EI_MakeMove"})
+                EXPECT_EQ(FindCall(log, call), -1) << call;
             for (int row = 0; row < 8; ++row)
                 for (int column = 0; column < 8; ++column) EXPECT_EQ(PieceAtCell(column, row), nullptr);
         }
@@ -356,7 +357,9 @@ TEST_F(GameVsEngineTest, AGameFromAPositionWithoutMovesEndsAtOnce) {
 }
 
 TEST_F(GameVsEngineTest, TheUserLosesWhenTheEngineTakesTheLastPiece) {
+    ASSERT_TRUE(PonderingOn);
     StartFromPosition("TestEngine.dll", hbt::PositionFromNames("B:Wd4:Be5"), true);
+    EngineProbe probe(BlackSlot);
     ASSERT_TRUE(PumpMove());  // e5:d4:c3
     EXPECT_EQ(BoardPosition(), hbt::PositionFromNames("W:W:Bc3"));
     std::vector<plat::MessageBoxRecord> boxes = Boxes();
@@ -365,6 +368,154 @@ TEST_F(GameVsEngineTest, TheUserLosesWhenTheEngineTakesTheLastPiece) {
     EXPECT_EQ(boxes[0].caption, "Game over");
     EXPECT_EQ(boxes[0].flags, plat::MB_OK | plat::MB_ICONWARNING);
     EXPECT_TRUE(VsEngineMode.load());
+    // The user has no move to answer, so the engine does not ponder.
+    EXPECT_FALSE(PonderStartedForThisTurn());
+    EXPECT_FALSE(PonderRunning(BlackSlot));
+    EXPECT_EQ(FindCall(probe.Log(), "EI_Ponder"), -1);
+}
+
+// The user's winning move while the engine ponders on the user's time: the
+// ponder search is stopped and has ended when the box shows, whether the
+// move comes before the engine's search has begun (the ponder worker just
+// started, or the search still about to clear its stop flag, which a single
+// EI_Stop would not survive) or while it searches.
+TEST_F(GameVsEngineTest, TheUsersWinningMoveEndsThePonderSearch) {
+    enum class Before { Nothing, PonderCalled, Searching };
+    for (Before before : {Before::Nothing, Before::PonderCalled, Before::Searching}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        UnloadEngines();
+        ClearHostMessages();
+        boxes_.Clear();
+        HeldEngine held("TestEngine.dll");
+        // With PonderCalled the engine's searches clear their stop flag 300 ms
+        // late, so the move comes while EI_Ponder has begun and its search
+        // has not.
+        held.Probe().Configure("late-stop", before == Before::PonderCalled ? "300" : "0");
+        StartFromPosition("TestEngine.dll", hbt::PositionFromNames("W:Wc3:Bd4"), true);
+        ASSERT_NE(BlackSlot, nullptr);
+        ASSERT_TRUE(PonderStartedForThisTurn());
+        if (before != Before::Nothing) {
+            ASSERT_TRUE(WaitForCall(held.Probe(), "EI_Ponder"));
+        }
+        if (before == Before::Searching) {
+            ASSERT_TRUE(WaitForCall(held.Probe(), "search"));
+        }
+
+        Drop("c3", "e5");  // takes Black's last piece
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text, "You have won!!!");
+        // The ponder worker has ended, stopped by the host.
+        EXPECT_FALSE(PonderRunning(BlackSlot));
+        std::vector<LoggedCall> log = held.Probe().Log();
+        int stop = FindCall(log, "EI_Stop");
+        ASSERT_GE(stop, 0);
+        EXPECT_GT(FindCall(log, "EI_Ponder end"), FindCall(log, "EI_Ponder"));
+        for (const char* call : {"EI_PonderHit", "EI_Think", "EI_MakeMove"}) EXPECT_EQ(FindCall(log, call), -1) << call;
+        // Nothing more is asked of the engine until the next command.
+        size_t calls = held.Probe().Names().size();
+        HostMessage message;
+        EXPECT_FALSE(GetEngineMessage(&message, 100));
+        EXPECT_EQ(held.Probe().Names().size(), calls);
+        UnloadEngines();
+    }
+}
+
+// When a game against the user ends or stands still, both clocks stop at the
+// values they have then and keep them until the next command: the display
+// does not change however long it is looked at. A refused or null engine
+// move charges the engine with the time it thought (without the increment,
+// and not below 0).
+TEST_F(GameVsEngineTest, ClocksStopWhenTheGameEndsOrStandsStill) {
+    IncrementMs = 1000;
+    struct Case {
+        const char* name;
+        std::function<void()> play;  // plays the game to its end or stand-still
+        int32_t white, black;        // the clocks afterwards
+        const char* box;             // the box shown then, "" for none
+    };
+    auto fromPosition = [this](const char* names, bool humanPlaysWhite) {
+        StartFromPosition("TestEngine.dll", hbt::PositionFromNames(names), humanPlaysWhite);
+    };
+    const Case cases[] = {
+        {"the user's move wins",
+         [&] {
+             fromPosition("W:Wc3:Bd4", true);
+             fakeNow += 2400;
+             Drop("c3", "e5");
+         },
+         298600, 300000, "You have won!!!"},
+        {"the engine's move wins",
+         [&] {
+             fromPosition("B:Wd4:Be5", true);
+             fakeNow += 1700;
+             ASSERT_TRUE(PumpMove());
+         },
+         300000, 299300, "You have lost"},
+        {"the engine has no move at the start", [&] { fromPosition("B:Wc3:B", true); }, 300000, 300000,
+         "You have won!!!"},
+        {"the user has no move at the start", [&] { fromPosition("W:Wg7:Bf8,h8", true); }, 300000, 300000,
+         "You have lost"},
+        {"the engine's move is refused",
+         [&] {
+             StartGameVsEngine("TestEngineIllegal.dll", true);
+             fakeNow += 2400;
+             Drop("c3", "d4");
+             fakeNow += 1700;
+             ASSERT_TRUE(PumpMove());
+         },
+         298600, 298300, "a1h8"},
+        {"the engine's move is refused after its time",
+         [&] {
+             StartGameVsEngine("TestEngineIllegal.dll", true);
+             fakeNow += 2400;
+             Drop("c3", "d4");
+             fakeNow += 301000;
+             ASSERT_TRUE(PumpMove());
+         },
+         298600, 0, "a1h8"},
+        {"the engine gives no move",
+         [&] {
+             StartGameVsEngine("TestEngineNull.dll", false);
+             fakeNow += 3000;
+             ASSERT_TRUE(PumpMove(5000, true));
+         },
+         297000, 300000, ""},
+    };
+    for (const Case& c : cases) {
+        for (bool pondering : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (pondering ? ", pondering" : ""));
+            PonderingOn = pondering;
+            UnloadEngines();
+            ClearHostMessages();
+            boxes_.Clear();
+            c.play();
+            EXPECT_EQ(WhiteClock, c.white);
+            EXPECT_EQ(BlackClock, c.black);
+            std::vector<plat::MessageBoxRecord> boxes = Boxes();
+            ASSERT_EQ(boxes.size(), c.box[0] ? 1u : 0u);
+            if (c.box[0]) {
+                EXPECT_EQ(boxes[0].text, c.box);
+            }
+            EXPECT_TRUE(VsEngineMode.load());
+
+            // The display: the clocks as they are, now and later.
+            for (uint32_t later : {0u, 2400u, 65000u}) {
+                fakeNow += later;
+                ClockTexts texts;
+                DrawClocks(&texts);
+                EXPECT_EQ(texts.whiteText, ClockText(c.white)) << later;
+                EXPECT_EQ(texts.blackText, ClockText(c.black)) << later;
+            }
+        }
+    }
+
+    // The next command starts the clocks again.
+    UnloadEngines();
+    StartGameVsEngine("TestEngine.dll", true);
+    fakeNow += 2400;
+    ClockTexts texts;
+    DrawClocks(&texts);
+    EXPECT_STREQ(texts.whiteText, "4:58");
 }
 
 TEST_F(GameVsEngineTest, AnInvalidEngineMoveLeavesTheGameStandingStill) {

@@ -237,22 +237,48 @@ TEST_F(MatchTest, AnEngineThatCannotBeLoadedStartsNoMatch) {
     EXPECT_EQ(FindCall(first.Probe().Log(), "EI_Think"), -1);
 }
 
-TEST_F(MatchTest, AnInvalidEngineMoveLeavesTheMatchStandingStill) {
-    WriteFile("fly.dat", kThreeOpenings);
-    StartMatch("TestEngineIllegal.dll", "TestEngine.dll");
-    ASSERT_TRUE(MatchMode.load());
-    const std::string before = BoardPosition();
-    ASSERT_TRUE(PumpMove());
-    std::vector<plat::MessageBoxRecord> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "a1h8");
-    EXPECT_EQ(boxes[0].caption, "Invalid move from white");
-    EXPECT_TRUE(MatchMode.load());
-    EXPECT_EQ(BoardPosition(), before);
-    HostMessage message;
-    EXPECT_FALSE(GetEngineMessage(&message, 200));
-    EXPECT_FALSE(std::filesystem::exists("games.pdn"));
-    EXPECT_TRUE(soundsPlayed.empty());
+// A refused or a null move of the engine to move: the match stands still
+// with the board as it was, nothing saved, and no clock running: the
+// engine's clock is charged with the time it thought and both stay so.
+TEST_F(MatchTest, ARefusedOrNullEngineMoveLeavesTheMatchStandingStill) {
+    struct Case {
+        const char* firstEngine;
+        const char* box;  // "" for none
+    } const cases[] = {{"TestEngineIllegal.dll", "a1h8"}, {"TestEngineNull.dll", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstEngine);
+        UnloadEngines();
+        ClearHostMessages();
+        boxes_.Clear();
+        WriteFile("fly.dat", kThreeOpenings);
+        StartMatch(c.firstEngine, "TestEngine.dll");
+        ASSERT_TRUE(MatchMode.load());
+        const std::string before = BoardPosition();
+        fakeNow += 1700;
+        ASSERT_TRUE(PumpMove(5000, true));
+        std::vector<plat::MessageBoxRecord> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.box[0] ? 1u : 0u);
+        if (c.box[0]) {
+            EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(boxes[0].caption, "Invalid move from white");
+        }
+        EXPECT_TRUE(MatchMode.load());
+        EXPECT_EQ(BoardPosition(), before);
+        HostMessage message;
+        EXPECT_FALSE(GetEngineMessage(&message, 200));
+        EXPECT_FALSE(std::filesystem::exists("games.pdn"));
+        EXPECT_TRUE(soundsPlayed.empty());
+
+        EXPECT_EQ(WhiteClock, 298300);
+        EXPECT_EQ(BlackClock, 300000);
+        for (uint32_t later : {0u, 2400u, 65000u}) {
+            fakeNow += later;
+            ClockTexts texts;
+            DrawClocks(&texts);
+            EXPECT_STREQ(texts.whiteText, "4:58") << later;
+            EXPECT_STREQ(texts.blackText, "5:00") << later;
+        }
+    }
 }
 
 TEST_F(MatchTest, TwentyRandomGamesAreAllRecordedAndLegal) {

@@ -100,6 +100,7 @@ protected:
         SetupMode = false;
         PonderingOn = true;
         MoveSoundOn = true;
+        ClockRunning = false;
         MemoryLimitMb = 64;
         BaseTimeMinutes = 5;
         IncrementMs = 0;

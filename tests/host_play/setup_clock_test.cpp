@@ -163,10 +163,14 @@ TEST(FormatClock, RoundsToTheNearestSecond) {
 
 using DrawClocksTest = PlayTest;
 
+// The clock of the side to move runs only in a game or a match while
+// ClockRunning is set; a game that is over or stands still shows both clocks
+// as they are.
 TEST_F(DrawClocksTest, TheRunningClockAndTheTimerDelay) {
     struct Case {
         bool vsEngine;
         bool match;
+        bool running;
         bool whiteToMove;
         int32_t white, black;
         uint32_t elapsed;
@@ -175,20 +179,28 @@ TEST_F(DrawClocksTest, TheRunningClockAndTheTimerDelay) {
         int delay;
     };
     const Case cases[] = {
-        {true, false, true, 300000, 300000, 0, "5:00", "5:00", 1000},
-        {true, false, true, 300000, 300000, 2400, "4:58", "5:00", 600},     // 297,600 left
-        {true, false, true, 300000, 300000, 2600, "4:57", "5:00", 1400},    // 297,400: below 500 adds 1000
-        {true, false, false, 300000, 299500, 0, "5:00", "5:00", 500},
-        {true, false, false, 300000, 299499, 0, "5:00", "4:59", 1499},
-        {true, false, true, 1000, 300000, 1300, "-:--", "5:00", 700},      // -300 shows -:--
-        {true, false, true, -1000, 300000, 0, "-:--", "5:00", 1000},
-        {false, true, false, 300000, 300000, 700, "5:00", "4:59", 300 + 1000},
-        {false, false, true, 65400, 300000, 5000, "1:05", "5:00", 1400},   // idle: no clock runs
+        {true, false, true, true, 300000, 300000, 0, "5:00", "5:00", 1000},
+        {true, false, true, true, 300000, 300000, 2400, "4:58", "5:00", 600},     // 297,600 left
+        {true, false, true, true, 300000, 300000, 2600, "4:57", "5:00", 1400},    // 297,400: below 500 adds 1000
+        {true, false, true, false, 300000, 299500, 0, "5:00", "5:00", 500},
+        {true, false, true, false, 300000, 299499, 0, "5:00", "4:59", 1499},
+        {true, false, true, true, 1000, 300000, 1300, "-:--", "5:00", 700},      // -300 shows -:--
+        {true, false, true, true, -1000, 300000, 0, "-:--", "5:00", 1000},
+        {false, true, true, false, 300000, 300000, 700, "5:00", "4:59", 300 + 1000},
+        {false, false, true, true, 65400, 300000, 5000, "1:05", "5:00", 1400},   // idle: no clock runs
+        // A game that is over or stands still, a match that stands still:
+        // both clocks stay as they are, however long it lasts.
+        {true, false, false, true, 297600, 300000, 2400, "4:58", "5:00", 600},
+        {true, false, false, false, 297600, 298300, 65000, "4:58", "4:58", 1300},
+        {true, false, false, true, -1000, 0, 3000, "-:--", "0:00", 1000},
+        {false, true, false, true, 299500, 300000, 120000, "5:00", "5:00", 500},
+        {false, true, false, false, 0, 12345, 5000, "0:00", "0:12", 1345},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.whiteText) + " " + c.blackText);
+        SCOPED_TRACE(std::string(c.whiteText) + " " + c.blackText + (c.running ? "" : ", stopped"));
         VsEngineMode = c.vsEngine;
         MatchMode = c.match;
+        ClockRunning = c.running;
         SideToMove = c.whiteToMove ? kWhiteToMove : kBlackToMove;
         WhiteClock = c.white;
         BlackClock = c.black;
@@ -205,6 +217,7 @@ TEST_F(DrawClocksTest, TheRunningClockAndTheTimerDelay) {
     }
     VsEngineMode = false;
     MatchMode = false;
+    ClockRunning = false;
 }
 
 TEST_F(DrawClocksTest, InAnalysisTheTimeSinceTheStepIsShown) {
@@ -228,6 +241,7 @@ TEST_F(DrawClocksTest, InAnalysisTheTimeSinceTheStepIsShown) {
 
 TEST_F(DrawClocksTest, TheTickCounterMayWrap) {
     VsEngineMode = true;
+    ClockRunning = true;
     SideToMove = kWhiteToMove;
     WhiteClock = 300000;
     MoveStartTick = 0xFFFFF000u;
@@ -236,6 +250,7 @@ TEST_F(DrawClocksTest, TheTickCounterMayWrap) {
     EXPECT_EQ(DrawClocks(&texts), 600);
     EXPECT_STREQ(texts.whiteText, "4:58");
     VsEngineMode = false;
+    ClockRunning = false;
 }
 
 TEST_F(DrawClocksTest, HugeTimeSettingsStayWithinTheClocksRange) {

@@ -1,7 +1,8 @@
 // Random positions for checking an engine's move generator against the
-// reference rules of draughts_reference.h: scattered pieces rich in kings,
-// and the positions met in random games from the start (men, crownings and
-// captures mixed). The same seed gives the same positions.
+// reference rules of draughts_reference.h: scattered pieces (given numbers
+// of them, or rich in kings), and the positions met in random games from
+// the start (men, crownings and captures mixed). The same seed gives the
+// same positions.
 #pragma once
 
 #include <random>
@@ -12,15 +13,11 @@
 
 namespace rref {
 
-// 1 to maxPerSide pieces a side on random squares, each a king with
-// probability kingPercent / 100 (a random share from 20 to 79 percent when
-// kingPercent is negative); no man on its own crowning row; either side to
-// move.
-inline std::string KingRichPosition(std::mt19937& rng, int maxPerSide, int kingPercent) {
+// `whites` and `blacks` pieces on random squares, each a king with
+// probability kingPercent / 100; no man on its own crowning row; either
+// side to move.
+inline std::string ScatteredPosition(std::mt19937& rng, int whites, int blacks, int kingPercent) {
     std::string s(32, '.');
-    const int whites = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxPerSide));
-    const int blacks = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxPerSide));
-    if (kingPercent < 0) kingPercent = 20 + static_cast<int>(rng() % 60);
     auto place = [&](int count, bool white) {
         for (int placed = 0; placed < count;) {
             const int k = static_cast<int>(rng() % 32);
@@ -35,6 +32,16 @@ inline std::string KingRichPosition(std::mt19937& rng, int maxPerSide, int kingP
     place(whites, true);
     place(blacks, false);
     return s + ((rng() & 1) ? 'w' : 'b');
+}
+
+// 1 to maxPerSide pieces a side, scattered as above, each a king with
+// probability kingPercent / 100 (a random share from 20 to 79 percent when
+// kingPercent is negative).
+inline std::string KingRichPosition(std::mt19937& rng, int maxPerSide, int kingPercent) {
+    const int whites = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxPerSide));
+    const int blacks = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxPerSide));
+    if (kingPercent < 0) kingPercent = 20 + static_cast<int>(rng() % 60);
+    return ScatteredPosition(rng, whites, blacks, kingPercent);
 }
 
 // The positions of `games` random games from the start position, up to

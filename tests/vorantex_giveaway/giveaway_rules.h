@@ -6,7 +6,6 @@
 // solver of give-away play (a side that cannot move has won).
 #pragma once
 
-#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -113,25 +112,5 @@ private:
     std::unordered_map<std::string, bool> win_;
     std::unordered_map<std::string, bool> loss_;
 };
-
-// A random position with the given numbers of pieces per side, each a king
-// with probability kingShare; no man stands on its own last rank.
-inline std::string RandomPosition(std::mt19937& rng, int whites, int blacks, double kingShare) {
-    std::string s(32, '.');
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    auto place = [&](bool white) {
-        for (;;) {
-            const int i = static_cast<int>(rng() % 32);
-            if (s[i] != '.') continue;
-            const bool king = unit(rng) < kingShare;
-            if (!king && (white ? i < 4 : i >= 28)) continue;  // index 0-3 is rank 8
-            s[i] = white ? (king ? 'W' : 'w') : (king ? 'B' : 'b');
-            return;
-        }
-    };
-    for (int k = 0; k < whites; ++k) place(true);
-    for (int k = 0; k < blacks; ++k) place(false);
-    return s + ((rng() % 2) ? 'w' : 'b');
-}
 
 }  // namespace garef

@@ -8,6 +8,7 @@
 #include "board_array_calls.h"
 #include "giveaway_rules.h"
 #include "giveaway_search.h"
+#include "random_positions.h"
 #include "search_support.h"
 
 #if VORANTEX_BUILD == 2
@@ -207,7 +208,7 @@ TEST_F(GiveawayTest, BUILD_SUITE(LonePieceShortcutIsSound)) {
     int answered = 0;
     for (int i = 0; i < 3000; ++i) {
         const bool white = i % 2 == 0;
-        std::string position = garef::RandomPosition(rng, white ? 1 : 1 + i % 3, white ? 1 + i % 3 : 1, 0.3);
+        std::string position = rref::ScatteredPosition(rng, white ? 1 : 1 + i % 3, white ? 1 + i % 3 : 1, 30);
         position[32] = white ? 'w' : 'b';
         const auto& moves = solver.MovesOf(position);
         if (moves.empty() || moves[0].capture) continue;  // the shortcut is asked only without a capture
@@ -323,7 +324,7 @@ TEST_F(GiveawayTest, BUILD_SUITE(ForcedWinsAgreeWithTheSolver)) {
     int wins = 0, losses = 0;
     Analysing = true;
     for (int i = 0; i < 120; ++i) {
-        const std::string position = garef::RandomPosition(rng, 1 + i % 2, 1 + (i / 2) % 2, i % 5 == 0 ? 0.5 : 0.2);
+        const std::string position = rref::ScatteredPosition(rng, 1 + i % 2, 1 + (i / 2) % 2, i % 5 == 0 ? 50 : 20);
         if (solver.MovesOf(position).empty()) continue;
         const SearchResult r = SearchPosition(position, 12);
         ASSERT_FALSE(r.move.empty()) << position;

@@ -1,6 +1,7 @@
 // The engine's Russian move generation, make and unmake checked against the
 // plain reference generator of draughts_reference.h and against the published
 // Russian-draughts perft counts of the start position.
+#include "random_positions.h"
 #include "russian_test_support.h"
 
 namespace {
@@ -72,11 +73,11 @@ TEST_F(RussianReference, MovesOfRandomPositionsMatchTheReference) {
         const bool many = k % 10 == 0;
         const int whites = many ? 13 + static_cast<int>(rng() % 4) : 1 + static_cast<int>(rng() % 12);
         const int blacks = 1 + static_cast<int>(rng() % 12);
-        const double kings = 0.15 * static_cast<double>(rng() % 5);
-        std::string s = ScatteredPosition(rng, whites, blacks, kings);
+        const int kingPercent = 15 * static_cast<int>(rng() % 5);
+        std::string s = rref::ScatteredPosition(rng, whites, blacks, kingPercent);
         if (k % 2) {
             // The same with the colours' counts exchanged.
-            s = ScatteredPosition(rng, blacks, whites, kings);
+            s = rref::ScatteredPosition(rng, blacks, whites, kingPercent);
         }
         positions.push_back(s);
     }
@@ -124,7 +125,7 @@ TEST_F(RussianReference, PerftOfScatteredPositions) {
     std::mt19937 rng(77);
     for (int k = 0; k < 60; ++k) {
         const std::string text =
-            ScatteredPosition(rng, 2 + static_cast<int>(rng() % 7), 2 + static_cast<int>(rng() % 7), 0.3);
+            rref::ScatteredPosition(rng, 2 + static_cast<int>(rng() % 7), 2 + static_cast<int>(rng() % 7), 30);
         SCOPED_TRACE(text);
         ASSERT_TRUE(PositionFromText(text.c_str()));
         EXPECT_EQ(Perft(3), rref::Perft(rref::FromText(text), 3));
@@ -140,8 +141,8 @@ TEST_F(RussianReference, MakeAndUnmakeRoundTripsOnRandomGames) {
     std::mt19937 rng(4242);
     for (int game = 0; game < 50; ++game) {
         const std::string startText = game % 2 ? std::string(kStart)
-                                               : ScatteredPosition(rng, 2 + static_cast<int>(rng() % 10),
-                                                                   2 + static_cast<int>(rng() % 10), 0.25);
+                                               : rref::ScatteredPosition(rng, 2 + static_cast<int>(rng() % 10),
+                                                                         2 + static_cast<int>(rng() % 10), 25);
         SCOPED_TRACE(startText);
         ASSERT_TRUE(PositionFromText(startText.c_str()));
         const Snapshot start = TakeSnapshot();

@@ -1,8 +1,7 @@
 // Helpers of the Russian move-generation tests: the engine's moves as texts
-// comparable with the reference generator's, and random positions.
+// comparable with the reference generator's.
 #pragma once
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -41,28 +40,6 @@ inline std::vector<std::string> ReferenceTexts(const std::vector<rref::Move>& mo
 inline std::vector<std::string> Sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
     return v;
-}
-
-// A position with whites and blacks pieces scattered over the board, each a
-// king with probability kingShare; men never stand on their own last rank.
-inline std::string ScatteredPosition(std::mt19937& rng, int whites, int blacks, double kingShare) {
-    std::string s(32, '.');
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    auto place = [&](bool white) {
-        for (;;) {
-            const int i = static_cast<int>(rng() % 32);
-            if (s[i] != '.') continue;
-            const bool king = unit(rng) < kingShare;
-            // Index 0-3 is rank 8, 28-31 rank 1.
-            if (!king && (white ? i < 4 : i >= 28)) continue;
-            s[i] = white ? (king ? 'W' : 'w') : (king ? 'B' : 'b');
-            return;
-        }
-    };
-    for (int k = 0; k < whites; ++k) place(true);
-    for (int k = 0; k < blacks; ++k) place(false);
-    s += (rng() % 2) ? 'w' : 'b';
-    return s;
 }
 
 }  // namespace vxtest

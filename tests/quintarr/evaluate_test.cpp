@@ -8,12 +8,25 @@ namespace {
 
 using namespace qtest;
 
+// A position and its score for White, worked out by hand; Black's score is
+// its negation.
+struct ScoreCase {
+    const char* what;
+    std::string position;
+    int white;
+};
+
+void ExpectScores(const std::vector<ScoreCase>& cases) {
+    for (const ScoreCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Placed s = FromText(c.position);
+        EXPECT_EQ(Evaluate(s.pos, kWhite), c.white);
+        EXPECT_EQ(Evaluate(s.pos, kBlack), -c.white);
+    }
+}
+
 TEST(QuintarrEvaluate, HandComputedValues) {
-    struct Case {
-        const char* what;
-        std::string position;
-        int white;  // the score for White; Black's is its negation
-    } cases[] = {
+    ExpectScores({
         {"start position", "bbbbbbbbbbbb........wwwwwwwwwwwww", 0},
         {"king c3 against a man on h8 (no diagonal bonus, -row A for h8)", Text({"Wc3", "bh8"}, 'w'), 300 - 96},
         {"king c3 against a man on h6 (+30 for the long diagonal)", Text({"Wc3", "bh6"}, 'w'), 330 - 100},
@@ -26,24 +39,14 @@ TEST(QuintarrEvaluate, HandComputedValues) {
         {"a black man on e3 with f2, d2, e1 free, against a white king", Text({"be3", "Wh8"}, 'w'),
          330 - (100 + 8)},
         {"kings on g1-a7 and c1-h6", Text({"Wg1", "Bh6", "wa1"}, 'w'), 300 + 10 + 100 - 4 - (300 + 10)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Placed s = FromText(c.position);
-        EXPECT_EQ(Evaluate(s.pos, kWhite), c.white);
-        EXPECT_EQ(Evaluate(s.pos, kBlack), -c.white);
-    }
+    });
 }
 
 // Each side's men terms by hand, square by square, with the weights at the
 // side's own men count. The lone kings stand on h4 or d8, on none of the
 // five diagonals, so they add only their 300.
 TEST(QuintarrEvaluate, MenTermsOfBothSidesByHand) {
-    struct Case {
-        const char* what;
-        std::string position;
-        int white;
-    } cases[] = {
+    ExpectScores({
         {"black h8 -row A, d8 +men, b8 row B (3 men: -4 + 3 - 1)", Text({"Wh4", "bh8", "bd8", "bb8"}, 'w'),
          300 - (300 - 2)},
         {"black g7 -row A, a7 row C (2 men: -4 - 2)", Text({"Wh4", "bg7", "ba7"}, 'w'), 300 - (200 - 6)},
@@ -68,13 +71,7 @@ TEST(QuintarrEvaluate, MenTermsOfBothSidesByHand) {
          223 - 300},
         {"white e7 under a black d8 with f8 empty and f6 taken +12; d6, f6 row D (3 men: 3)",
          Text({"Bd8", "we7", "wd6", "wf6"}, 'w'), 318 - 300},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Placed s = FromText(c.position);
-        EXPECT_EQ(Evaluate(s.pos, kWhite), c.white);
-        EXPECT_EQ(Evaluate(s.pos, kBlack), -c.white);
-    }
+    });
 }
 
 // The terms weighted by a row, at men counts where that row's weight is
@@ -84,11 +81,7 @@ TEST(QuintarrEvaluate, MenTermsOfBothSidesByHand) {
 // D 0, E -2, F -3) the rows of g1, h6 and a7 (and of Black's b8, a3 and h2)
 // still differ from C and D.
 TEST(QuintarrEvaluate, RowTermsWhereTheRowsDiffer) {
-    struct Case {
-        const char* what;
-        std::string position;
-        int white;
-    } cases[] = {
+    ExpectScores({
         {"white g1 (2 men): row B -1", Text({"Bh4", "wg1", "wc3"}, 'w'), 199 - 300},
         {"white h6 under g7 (2 men): row E 0; g7 with no black piece on f8, h8 +20",
          Text({"Bh4", "wh6", "wg7"}, 'w'), 220 - 300},
@@ -101,13 +94,7 @@ TEST(QuintarrEvaluate, RowTermsWhereTheRowsDiffer) {
          "white g1 row B -2 (1 man), the king on c1 without c1-h6 (h6 black)",
          Text({"Wc1", "wg1", "bb8", "ba3", "bh2", "bf8", "bc7", "be7", "bb6", "bd6", "bf6", "bh6"}, 'w'),
          398 - 997},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Placed s = FromText(c.position);
-        EXPECT_EQ(Evaluate(s.pos, kWhite), c.white);
-        EXPECT_EQ(Evaluate(s.pos, kBlack), -c.white);
-    }
+    });
 }
 
 TEST(QuintarrEvaluate, NoBlackPieceIsAWin) {

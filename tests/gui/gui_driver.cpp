@@ -128,6 +128,13 @@ int Screen::Count(int x, int y, int w, int h, const std::function<bool(Rgb)>& te
     return count;
 }
 
+std::vector<Rgb> Screen::Part(int x, int y, int w, int h) const {
+    std::vector<Rgb> part;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) part.push_back(At(i, j));
+    return part;
+}
+
 bool Screen::SavePng(const std::string& path, int x, int y, int w, int h) const {
     if (Empty()) return false;
     if (w < 0) w = width - x;

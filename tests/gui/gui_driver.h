@@ -40,6 +40,9 @@ public:
     Rgb At(int x, int y) const;
     // Pixels of [x, x + w) x [y, y + h) for which the test holds.
     int Count(int x, int y, int w, int h, const std::function<bool(Rgb)>& test) const;
+    // The part [x, x + w) x [y, y + h) (pixels outside the picture read as
+    // Rgb{-1, -1, -1}), to compare one area of two pictures.
+    std::vector<Rgb> Part(int x, int y, int w, int h) const;
     // Writes the part [x, x + w) x [y, y + h) as PNG (through a PPM and
     // ImageMagick's convert). False when it cannot.
     bool SavePng(const std::string& path, int x = 0, int y = 0, int w = -1, int h = -1) const;

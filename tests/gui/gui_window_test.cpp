@@ -466,9 +466,12 @@ TEST_F(MainWindowTest, GameDraggedMoveLiftsThePieceAndTheEngineAnswersThroughThe
 // painted whole (the last move, the names, the clocks) before the box opens,
 // and the box opens below all of that, so it stays in view. The game ends
 // once by the engine's move (the user's last piece taken) and once by the
-// user's (the engine's last piece taken); what the screen shows while the
-// box is open is saved in the screenshot folder.
-TEST_F(MainWindowTest, GameOverBoxLeavesTheFinalPositionTheNamesAndTheClocksInView) {
+// user's (the engine's last piece taken). Both clocks stop at the final
+// move: over two seconds with the box open, and two more after OK, the
+// clock texts do not change (a running clock changes its text every
+// second). What the screen shows after the two seconds with the box open is
+// saved in the screenshot folder.
+TEST_F(MainWindowTest, GameOverBoxLeavesTheFinalPositionTheNamesAndTheStoppedClocksInView) {
     Start(kTestEngineIni);
     // The window's own modal boxes, not the recorder.
     window_.boxes.reset();
@@ -503,6 +506,7 @@ TEST_F(MainWindowTest, GameOverBoxLeavesTheFinalPositionTheNamesAndTheClocksInVi
         struct {
             unsigned long box = 0;
             gui::Screen window;
+            gui::Screen twoSecondsLater;
             int x = 0, y = 0, width = 0, height = 0;
         } seen;
         gui::WatchFor([] { return xev::FindTopLevelTitled("Game over") != 0; },
@@ -510,6 +514,10 @@ TEST_F(MainWindowTest, GameOverBoxLeavesTheFinalPositionTheNamesAndTheClocksInVi
                           seen.box = xev::FindTopLevelTitled("Game over");
                           seen.window = gui::CaptureMainWindow();
                           gui::WindowRect(seen.box, &seen.x, &seen.y, &seen.width, &seen.height);
+                          // The window's clock timer goes on ticking in the
+                          // box's loop.
+                          Pump(2);
+                          seen.twoSecondsLater = gui::CaptureMainWindow();
                           EXPECT_TRUE(gui::CaptureRootWindow().SavePng(gui::ScreenshotDir() + "/" + c.screenshot));
                           xev::SendKeyTo(seen.box, "Return");
                       });
@@ -517,7 +525,17 @@ TEST_F(MainWindowTest, GameOverBoxLeavesTheFinalPositionTheNamesAndTheClocksInVi
         EXPECT_TRUE(PumpUntil([&] { return seen.box != 0; }));
         ASSERT_TRUE(gui::StopWatching()) << "no box";
         ASSERT_FALSE(seen.window.Empty());
+        ASSERT_FALSE(seen.twoSecondsLater.Empty());
         EXPECT_EQ(Position(), c.finalPosition);
+
+        // The clocks stand still while the box is open and after OK.
+        auto clocks = [](const gui::Screen& screen) {
+            return screen.Part(gui::kOriginX + 600, gui::kOriginY + 300, 100, 55);
+        };
+        EXPECT_TRUE(clocks(seen.twoSecondsLater) == clocks(seen.window)) << "a clock ran while the box was open";
+        ASSERT_TRUE(PumpUntil([] { return xev::FindTopLevelTitled("Game over") == 0; })) << "the box stays open";
+        Pump(2);
+        EXPECT_TRUE(clocks(gui::CaptureMainWindow()) == clocks(seen.window)) << "a clock ran after OK";
 
         // The board shows the final position: the one man left, where the
         // last move put it.

@@ -4,9 +4,11 @@
 // engines with the board-array interface are also asked through getmove with
 // a limit of 0.001 s. Prints, after the engines' own output, the wall time
 // of each call (the best and the worst of a few runs) and the move. Runs in
-// a temporary run tree, so learning files go there.
+// a temporary run tree, so learning files go there; the tree is removed when
+// the benchmark ends, also when it cannot go on.
 //
 //   bench_engine_clock [runs]      (default 3)
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,7 +16,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "board_array.h"
 #include "engine_interface.h"
@@ -49,6 +53,39 @@ void ToArray(const char* position, int board[8][8]) {
         }
 }
 
+// A run tree (Engines/ and Program/) in a new temporary folder, with
+// Program/ as the working folder while it lasts; the folder and all in it
+// are removed at the end, after the working folder has gone back.
+class TemporaryRunTree {
+public:
+    TemporaryRunTree() {
+        char folder[] = "/tmp/engine_clock_XXXXXX";
+        if (!mkdtemp(folder)) return;
+        root_ = folder;
+        std::error_code error;
+        previous_ = std::filesystem::current_path(error);
+        ready_ = mkdir((root_ + "/Engines").c_str(), 0755) == 0 && mkdir((root_ + "/Program").c_str(), 0755) == 0 &&
+                 chdir((root_ + "/Program").c_str()) == 0;
+    }
+    ~TemporaryRunTree() {
+        if (root_.empty()) return;
+        std::error_code error;
+        std::filesystem::current_path(previous_.empty() ? std::filesystem::temp_directory_path(error) : previous_,
+                                      error);
+        std::filesystem::remove_all(root_, error);
+        if (error) fprintf(stderr, "the temporary run tree %s stays: %s\n", root_.c_str(), error.message().c_str());
+    }
+    TemporaryRunTree(const TemporaryRunTree&) = delete;
+    TemporaryRunTree& operator=(const TemporaryRunTree&) = delete;
+
+    bool Ready() const { return ready_; }
+
+private:
+    std::string root_;
+    std::filesystem::path previous_;
+    bool ready_ = false;
+};
+
 struct Timing {
     double best = 1e300, worst = 0;
     std::string move;
@@ -62,12 +99,11 @@ struct Timing {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? atoi(argv[1]) : 3;
-    char tree[] = "/tmp/engine_clock_XXXXXX";
-    if (!mkdtemp(tree)) return 1;
-    const std::string root = tree;
-    mkdir((root + "/Engines").c_str(), 0755);
-    mkdir((root + "/Program").c_str(), 0755);
-    if (chdir((root + "/Program").c_str()) != 0) return 1;
+    const TemporaryRunTree tree;
+    if (!tree.Ready()) {
+        fprintf(stderr, "no temporary run tree: %s\n", strerror(errno));
+        return 1;
+    }
     std::string table;
     char line[256];
     std::string list = CLOCK_BENCH_PLUGINS;

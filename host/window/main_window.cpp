@@ -324,8 +324,9 @@ LRESULT MainWndProc(HWND hWnd, unsigned message, WPARAM wParam, LPARAM lParam) {
         OnLeftButtonUp(hWnd, lParam);
         return 0;
     case WM_ENGINE_MOVE:
-        // A null text changes nothing; the mode decides who gets the move;
-        // the window is repainted after a move.
+        // The mode decides who gets the move; the window is repainted after
+        // a move. A null text moves nothing and is not repainted for; from
+        // the engine to move it leaves the game or match standing still.
         if (lParam) HandleEngineMoveMessage(reinterpret_cast<HostMessage*>(lParam), reinterpret_cast<EngineSlot*>(wParam));
         return 0;
     case WM_SEARCH_INFO:

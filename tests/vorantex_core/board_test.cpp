@@ -1,6 +1,7 @@
 // The engine board: set-up, texts, make and unmake.
 #include <random>
 
+#include "random_positions.h"
 #include "test_support.h"
 
 namespace {
@@ -240,26 +241,6 @@ class RandomPlay : public BoardTest {
 protected:
     std::mt19937 rng{12345};
 
-    std::string RandomPosition() {
-        std::string s(32, '.');
-        std::uniform_int_distribution<int> square(0, 31), count(1, 12), kind(0, 3);
-        for (int colour = 0; colour < 2; ++colour) {
-            const int n = count(rng);
-            for (int placed = 0; placed < n;) {
-                const int i = square(rng);
-                if (s[i] != '.') continue;
-                const bool king = kind(rng) == 0;
-                // Men never stand on their own last row.
-                if (!king && colour == 0 && i < 4) continue;
-                if (!king && colour == 1 && i >= 28) continue;
-                s[i] = colour == 0 ? (king ? 'W' : 'w') : (king ? 'B' : 'b');
-                ++placed;
-            }
-        }
-        s += (rng() & 1) ? 'w' : 'b';
-        return s;
-    }
-
     void PlayOut(int maxPlies) {
         const Snapshot start = TakeSnapshot();
         std::vector<MoveRecord> played;
@@ -309,7 +290,7 @@ TEST_F(RandomPlay, GamesFromTheStart) {
 
 TEST_F(RandomPlay, GamesFromRandomPositions) {
     for (int game = 0; game < 150; ++game) {
-        const std::string position = RandomPosition();
+        const std::string position = rref::KingRichPosition(rng, 12, 25);
         SCOPED_TRACE(position);
         ASSERT_TRUE(PositionFromText(position.c_str()));
         ASSERT_EQ(PositionKey, ReferenceKeys().KeyOf(position));

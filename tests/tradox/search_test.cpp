@@ -118,6 +118,41 @@ TEST_F(TradoxSearch, StopDuringDepthNinePlaysDepthSevensMoveAndReportsDepthSeven
         << info;
 }
 
+// A stop that lands right after an iteration completed (here from the
+// iteration's own closing report, before the search has looked at the stop)
+// keeps that iteration's move; only an iteration broken off in its middle
+// is thrown away.
+std::atomic<int> gStopAfterReport{0};
+int gStopDepth = 0;
+void EI_CALL StopAtTheIterationsEnd(int score, int depth, int speed, const char* best, const char* current) {
+    RecordReport(score, depth, speed, best, current);
+    // Up to depth 12 the only report with a current move is the closing one.
+    if (depth == gStopDepth && current) gStopAfterReport = 1;
+}
+
+TEST_F(TradoxSearch, AStopRightAfterTheFirstIterationKeepsItsMove) {
+    // In the initial position depth 3 chooses another move than the first
+    // generated one, which a broken-off search plays.
+    gStopAfterReport = 0;
+    gStopDepth = 3;
+    gReportCallback = StopAtTheIterationsEnd;
+    std::string after, info;
+    Search(kInitial, 1e9, after, info, &gStopAfterReport);
+    ASSERT_EQ(gStopAfterReport.load(), 1) << "no closing report of depth 3";
+    EXPECT_TRUE(LastSearchWasStopped());
+    EXPECT_EQ(LastCompletedDepth(), 3);
+    const ReportRecord* closing = nullptr;
+    for (const ReportRecord& r : gReports)
+        if (r.depth == 3 && r.hasCurrent && !closing) closing = &r;
+    ASSERT_NE(closing, nullptr);
+    char played[kFullMoveTextSize + 8];
+    MoveToHostText(played, sizeof played, gRootBestMove);
+    EXPECT_EQ(played, closing->best);
+    EXPECT_TRUE(std::regex_match(info, std::regex(R"(\[done\]\[depth 3\].*)"))) << info;
+    const std::vector<std::string> legal = ReferenceSuccessors(kInitial);
+    EXPECT_NE(std::find(legal.begin(), legal.end(), after), legal.end()) << after;
+}
+
 TEST_F(TradoxSearch, SingleLegalMoveIsPlayedWithoutSearch) {
     // White man c3 must take d4.
     const std::string text = Pos({{"c3", 'w'}, {"d4", 'b'}, {"h8", 'b'}}, 'w');

@@ -53,6 +53,9 @@ uint32_t gHookNodes = 0;
 uint32_t gHookCount = 0;
 int gLastCompletedDepth = 0;
 bool gLastStopped = false;
+// A node of the running iteration ended early on a stop or the time-out:
+// the iteration's result is not whole. Cleared as each iteration starts.
+bool gBrokenOff = false;
 std::vector<uint32_t> gRootNodeCounts;
 bool gRootCaptures = false;
 
@@ -241,7 +244,16 @@ bool SearchStopped() {
     if (gTimedOut.load(std::memory_order_relaxed)) return true;
     if (gStop.atomicFlag && gStop.atomicFlag->load(std::memory_order_relaxed)) return true;
     if (gStop.plainFlag && __atomic_load_n(gStop.plainFlag, __ATOMIC_RELAXED)) return true;
+    if (gStop.handOverFlag && gStop.handOverFlag->load(std::memory_order_relaxed)) return true;
     return false;
+}
+
+// A node's check for a stop: when one has come, the node ends at once and
+// the iteration is marked broken off.
+bool BreakOff() {
+    if (!SearchStopped()) return false;
+    gBrokenOff = true;
+    return true;
 }
 
 int AlphaBeta(Board& b, int depth, int ext, int alpha, int beta, int side, int nodeType, bool noHashProbe,
@@ -253,7 +265,7 @@ int AlphaBeta(Board& b, int depth, int ext, int alpha, int beta, int side, int n
         if (NowMs() - gSearchStartMs > 2 * gSearchBudgetMs) gTimedOut = 1;
     }
     if (gHookDepth && gRootIterationDepth == gHookDepth && ++gHookCount >= gHookNodes) gTimedOut = 1;
-    if (SearchStopped()) return 0;
+    if (BreakOff()) return 0;
     const int ply = gSearchPly;
     // 3: the ply limit.
     if (ply >= kPlyLimit) return Evaluate(b, side, alpha, beta, nodeType == 0);
@@ -458,7 +470,7 @@ int AlphaBeta(Board& b, int depth, int ext, int alpha, int beta, int side, int n
         if (v >= beta) break;
         if (nodeType == 1) nodeType = -1;
     }
-    if (SearchStopped()) return 0;
+    if (BreakOff()) return 0;
     // 11: store and learn.
     int storeFrom = hashFrom, storeTo = hashTo;
     if (bestIdx >= 0) {
@@ -480,7 +492,8 @@ int AlphaBeta(Board& b, int depth, int ext, int alpha, int beta, int side, int n
 }
 
 int SearchRoot(Board& b, int alpha, int beta, int depth, int side, bool firstIteration) {
-    if (SearchStopped()) return 0;
+    gBrokenOff = false;
+    if (BreakOff()) return 0;
     ++gNodeCounter;
     const int other = side ^ 3;
     if (DatabaseCovers(TotalPieces())) {
@@ -695,13 +708,16 @@ int IterativeDeepening(Board& b, int side, double budgetMs, char* info, size_t i
     int lastScore = h, lastDepth = 3;
     double lastElapsed = (NowMs() - gSearchStartMs) / 1000.0;
     bool stopped = false;
-    if (SearchStopped()) {
+    if (gBrokenOff) {
         // Broken off before an iteration completed: the position's first
         // legal move, with no depth and no score to show.
         stopped = true;
         gRootBestMove = firstLegal;
         lastScore = 0;
         lastDepth = 0;
+    } else if (SearchStopped()) {
+        // Stopped right after the iteration completed: its move stands.
+        stopped = true;
     }
     MoveToNumericText(numeric, sizeof numeric, gRootBestMove);
     int depth = 5;
@@ -714,13 +730,19 @@ int IterativeDeepening(Board& b, int side, double budgetMs, char* info, size_t i
             gSearchPly = 0;
             h = SearchRoot(b, low, high, depth, side, false);
             elapsed = (NowMs() - gSearchStartMs) / 1000.0;
-            if (SearchStopped()) {
+            if (gBrokenOff) {
                 stopped = true;
                 break;
             }
             if (h <= low && low > -10000) low = std::max(h - 160, -10000);
             else if (h >= high && high < 10000) high = std::min(h + 160, 10000);
             else break;
+            // Only a bound: searched again with a wider window, unless a
+            // stop has come meanwhile.
+            if (SearchStopped()) {
+                stopped = true;
+                break;
+            }
         }
         if (stopped) {
             gRootBestMove = kept;
@@ -748,6 +770,11 @@ int IterativeDeepening(Board& b, int side, double budgetMs, char* info, size_t i
                      elapsed, h, static_cast<int>(gNodeCounter));
         WriteInfo(info, infoSize, line);
         PrintInfo(line);
+        // A stop that came right after the iteration completed: its move stands.
+        if (SearchStopped()) {
+            stopped = true;
+            break;
+        }
         if ((elapsed * 1000.0 > 0.7 * gSearchBudgetMs && gRootIterationDepth > 5) ||
             (h >= 9999 - gRootIterationDepth && gRootIterationDepth > 5))
             break;

@@ -1,28 +1,60 @@
 // What an engine plug-in needs to keep its searches apart from each other:
-// the hand-over from a running analysis to a window-thread call, and the
-// gate that keeps the board-array calls (getmove, islegal) away while an
-// engine-interface search of the same library runs.
+// the hand-over from a running analysis to a call that changes the board,
+// and the gate that keeps the board-array calls (getmove, islegal) away
+// while an engine-interface search of the same library runs.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
 
-#include "platform.h"
-
 namespace engine_common {
 
-// Asks a running analysis to stop and waits, in 10 ms sleeps, until its
-// flag clears. Called by the window-thread calls that change the board
-// (a new position, the opponent's move) before they touch it. The stop
-// request stays set: the caller clears it when the call is one that comes
-// before a search.
-template <typename AnalysingFlag, typename StopFlag>
-void StopAndWaitForAnalysis(const std::atomic<AnalysingFlag>& analysing, std::atomic<StopFlag>& stop) {
-    if (!analysing.load()) return;
-    stop.store(StopFlag(1));
-    while (analysing.load()) plat::Sleep(10);
-}
+// The hand-over between an analysis and the calls that change the board
+// (a new position, the opponent's move, the engine's own move). An analysis
+// holds the hand-over for as long as it runs; a board change takes it for as
+// long as it changes the board. A board change that finds an analysis
+// running asks it to stop, through the hand-over's own stop (never the
+// host's, so the think or ponder hit that follows is not broken off), and
+// waits until it has ended; an analysis that starts meanwhile waits until
+// the change is done and then analyses the new board. So an analysis is
+// either stopped and waited for, or has not begun: never both on one board.
+class AnalysisHandOver {
+public:
+    // Held by an analysis for its whole length.
+    class Analysis {
+    public:
+        explicit Analysis(AnalysisHandOver& handOver) : lock_(handOver.mutex_) {}
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+    };
+
+    // Held by a call while it changes the board.
+    class BoardChange {
+    public:
+        explicit BoardChange(AnalysisHandOver& handOver) : handOver_(handOver) {
+            handOver_.waiting_.fetch_add(1);
+            handOver_.mutex_.lock();
+            handOver_.waiting_.fetch_sub(1);
+        }
+        ~BoardChange() { handOver_.mutex_.unlock(); }
+        BoardChange(const BoardChange&) = delete;
+        BoardChange& operator=(const BoardChange&) = delete;
+
+    private:
+        AnalysisHandOver& handOver_;
+    };
+
+    // Polled by the analysis search beside the host's stop: nonzero while a
+    // board change waits for the analysis to end.
+    const std::atomic<int>& StopFlag() const { return waiting_; }
+    bool StopWanted() const { return waiting_.load(std::memory_order_relaxed) != 0; }
+
+private:
+    std::mutex mutex_;
+    std::atomic<int> waiting_{0};
+};
 
 // The board, table and move record of an engine are shared by its engine
 // interface and its board-array interface. An engine-interface search (and

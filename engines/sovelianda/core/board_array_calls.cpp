@@ -31,12 +31,15 @@ inline int ArrayY(int index) { return index / 4; }
 
 bool ValidArray(int board[8][8], int color) { return BoardArrayIsValid(board, color, 12); }
 
+// The caller's position on the engine's board, which both interfaces share:
+// the out-of-step mark of the engine interface belonged to the old one.
 void BoardFromHost(int board[8][8], int color) {
     ClearBoard();
     for (int k = 0; k < 32; ++k) Board[IndexToCell(k)] = static_cast<uint8_t>(board[ArrayX(k)][ArrayY(k)]);
     SetSide(color);
     SearchPly = 0;
     BuildPieceSets();
+    OutOfStep = false;
 }
 
 void BoardToHost(int board[8][8]) {
@@ -127,9 +130,6 @@ int enginecommand(const char* command, char* reply) {
     const char* w1 = words.first;
     const char* w2 = words.second;
     const char* w3 = words.third;
-    // The table is made anew only while no engine-interface search uses it;
-    // during one, a new size takes effect at the next allocation.
-    engine_common::SearchGate::BoardArrayCall idle(SoveliandaGate);
     auto say = [reply](const char* text) { snprintf(reply, kBoardArrayTextSize, "%s", text); };
     if (strcmp(w1, "name") == 0) {
         say(kCommandName);
@@ -144,21 +144,27 @@ int enginecommand(const char* command, char* reply) {
         say("missing.htm");
         return 1;
     }
+    // The two size commands make the table anew, which an engine-interface
+    // call using it forbids: beside one, "set hashsize" is refused (0, the
+    // size stays) and "get hashsize" reports the table in use as it is.
     if (strcmp(w1, "set") == 0 && strcmp(w2, "hashsize") == 0) {
         const int mb = engine_common::HashSizeFromCommand(w3, kMaxHashMB);
         if (mb == 0) return 0;  // no number, or 0: the size stays
+        engine_common::SearchGate::BoardArrayCall idle(SoveliandaGate);
+        if (!idle.Admitted()) return 0;
         HashSizeMB = static_cast<uint32_t>(mb);
-        if (idle.Admitted()) AllocateHashTable();
+        AllocateHashTable();
         char text[kBoardArrayTextSize];
-        snprintf(text, sizeof text, " hash size set on %d", static_cast<int>(HashSizeMB));
+        snprintf(text, sizeof text, " hash size set on %d", mb);
         say(text);
         return 1;
     }
     if (strcmp(w1, "get") == 0 && strcmp(w2, "hashsize") == 0) {
+        engine_common::SearchGate::BoardArrayCall idle(SoveliandaGate);
         if (idle.Admitted()) AllocateHashTable();
         char text[kBoardArrayTextSize];
-        snprintf(text, sizeof text, "hash size on %d count %d", static_cast<int>(HashSizeMB),
-                 static_cast<int>(TableMask));
+        snprintf(text, sizeof text, "hash size on %d count %d", static_cast<int>(HashSizeMB.load()),
+                 static_cast<int>(TableMask.load()));
         say(text);
         return 1;
     }

@@ -15,11 +15,18 @@
 // and 10, more than 12 pieces of one colour, (getmove) a time that is not
 // a number, and any call made while an engine-interface call (a think, a
 // ponder hit, an analysis, or a window-thread call that changes the board)
-// holds the engine. enginecommand answers then as well, but "set hashsize"
-// and "get hashsize" make the table anew only when no such call runs. Times are clamped to 1 ms .. 24 h. A null playnow means the
-// search runs to its time; the caller's playnow is only read. str may be
-// null; otherwise it must hold kBoardArrayTextSize bytes. A null move record
-// is skipped.
+// holds the engine. enginecommand answers then as well, except "set
+// hashsize", which is refused (0, the size stays); "get hashsize" then
+// reports the table in use without making it anew. Times are clamped to
+// 1 ms .. 24 h. A null playnow means the search runs to its time; the
+// caller's playnow is only read, and EI_Stop does not end a getmove search.
+// str may be null; otherwise it must hold kBoardArrayTextSize bytes. A null
+// move record is skipped.
+//
+// getmove and islegal put their position on the engine's board, which the
+// engine interface shares: its next call finds the engine as after a new
+// position (the out-of-step mark of the old one is gone; an opponent move
+// that is not a move there gives "move not found").
 //
 // getmove's result: 1 the engine wins, 2 it loses or has no move (the array
 // is then unchanged), 3 otherwise; 0 for a refused call.

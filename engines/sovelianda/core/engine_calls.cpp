@@ -17,6 +17,7 @@ int SoveliandaIncrementMs = 0;
 char SoveliandaMoveText[kMoveTextSize];
 bool OutOfStep = false;
 engine_common::SearchGate SoveliandaGate;
+engine_common::AnalysisHandOver SoveliandaHandOver;
 
 const char* const kEngineName = "Sovelianda 1.01";
 const char* const kMoveNotFound = "Sovelianda say: move not found";
@@ -25,9 +26,6 @@ namespace {
 
 // The longest move text the engine writes (12 captures) is 41 characters.
 enum : size_t { kLongestMoveText = 64 };
-
-// A running analysis is asked to stop and waited for before the board changes.
-void StopAnalysis() { engine_common::StopAndWaitForAnalysis(SoveliandaAnalysing, SoveliandaStopFlag); }
 
 // Plays the opponent's move given as text; shows the box and goes out of
 // step when no move of the position has that text.
@@ -74,6 +72,7 @@ int ThinkBudgetMs(int remainingMs, int incrementMs) {
 
 void EI_Initialization(SearchInfoCallback callback, int memoryMB) {
     engine_common::SearchGate::Use use(SoveliandaGate);
+    engine_common::AnalysisHandOver::BoardChange change(SoveliandaHandOver);
     SetStopFlag(&SoveliandaStopFlag);
     SearchReport = callback;
     InitTables();
@@ -89,7 +88,7 @@ void EI_NewGame() { EI_SetupBoard(INITIAL_POSITION_STRING); }
 
 void EI_SetupBoard(const char* position) {
     engine_common::SearchGate::Use use(SoveliandaGate);
-    StopAnalysis();
+    engine_common::AnalysisHandOver::BoardChange change(SoveliandaHandOver);
     SetupFromText(position);
     SearchPly = 0;
     OutOfStep = false;
@@ -111,7 +110,7 @@ void EI_SetTime(int ownMs, int) {
 
 void EI_MakeMove(const char* move) {
     engine_common::SearchGate::Use use(SoveliandaGate);
-    StopAnalysis();
+    engine_common::AnalysisHandOver::BoardChange change(SoveliandaHandOver);
     ApplyOpponentMove(move);
     SoveliandaStopFlag.store(0);
 }
@@ -135,11 +134,13 @@ char* Think() {
 
 char* EI_Think() {
     engine_common::SearchGate::Use use(SoveliandaGate);
+    engine_common::AnalysisHandOver::BoardChange change(SoveliandaHandOver);
     return Think();
 }
 
 char* EI_PonderHit(const char* move) {
     engine_common::SearchGate::Use use(SoveliandaGate);
+    engine_common::AnalysisHandOver::BoardChange change(SoveliandaHandOver);
     ApplyOpponentMove(move);
     return Think();
 }
@@ -148,12 +149,15 @@ void EI_Ponder() {}
 
 void EI_Analyse() {
     engine_common::SearchGate::Use use(SoveliandaGate);
+    engine_common::AnalysisHandOver::Analysis analysis(SoveliandaHandOver);
     if (OutOfStep) return;
     SoveliandaAnalysing.store(1);
     SetStopFlag(&SoveliandaStopFlag);
+    SetHandOverStop(&SoveliandaHandOver.StopFlag());
     if (!TransTable) AllocateHashTable();
     char info[1024];
     IterativeDeepening(kAnalysisLimitMs, info, sizeof info);
+    SetHandOverStop(nullptr);
     SoveliandaAnalysing.store(0);
 }
 
@@ -161,6 +165,7 @@ void EI_Stop() { SoveliandaStopFlag.store(1); }
 
 void EI_OnExit() {
     engine_common::SearchGate::Use use(SoveliandaGate);
+    engine_common::AnalysisHandOver::BoardChange change(SoveliandaHandOver);
     FreeHashTable();
 }
 

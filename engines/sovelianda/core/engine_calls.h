@@ -11,7 +11,8 @@
 // Out of step: after an opponent move the engine does not find ("move not
 // found"), its board no longer follows the host's; EI_Think, EI_PonderHit
 // and EI_Analyse then do nothing (null) until the next EI_NewGame or
-// EI_SetupBoard.
+// EI_SetupBoard, or a board-array call that puts a position of its own on
+// the board (getmove, islegal).
 #pragma once
 
 #include <atomic>
@@ -33,6 +34,11 @@ extern bool OutOfStep;
 // change the board or the table; getmove and islegal are refused while it
 // is held.
 extern engine_common::SearchGate SoveliandaGate;
+// Held by an analysis for its whole length and by every call that changes
+// the board (set-up, the opponent's move, a think or ponder hit that plays
+// the engine's move): such a call stops a running analysis through the
+// hand-over's own stop, never SoveliandaStopFlag, and waits for it.
+extern engine_common::AnalysisHandOver SoveliandaHandOver;
 
 extern const char* const kEngineName;     // "Sovelianda 1.01"
 extern const char* const kMoveNotFound;   // the box text for an unknown opponent move

@@ -24,6 +24,7 @@ namespace {
 
 std::atomic<int>* gOwnStop = nullptr;
 int* gOutsideStop = nullptr;
+const std::atomic<int>* gHandOverStop = nullptr;
 
 // An iteration that runs past the whole limit is broken off; separate from
 // the caller's stop request, which only the caller clears.
@@ -80,7 +81,10 @@ void SetStopFlag(int* outside) {
     gOwnStop = nullptr;
 }
 
+void SetHandOverStop(const std::atomic<int>* handOver) { gHandOverStop = handOver; }
+
 bool StopRequested() {
+    if (gHandOverStop && gHandOverStop->load(std::memory_order_relaxed) != 0) return true;
     if (gOwnStop) return gOwnStop->load(std::memory_order_relaxed) != 0;
     if (gOutsideStop) return std::atomic_ref<int>(*gOutsideStop).load(std::memory_order_relaxed) != 0;
     return false;

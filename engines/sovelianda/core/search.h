@@ -26,6 +26,9 @@ enum : int { kInfinity = 32767, kDecided = 32512, kReportTextSize = 256 };
 // an outside host's int (read atomically, never written).
 void SetStopFlag(std::atomic<int>* own);
 void SetStopFlag(int* outside);
+// An analysis also stops on the analysis hand-over's flag (a board change
+// waits for it); null for every other search.
+void SetHandOverStop(const std::atomic<int>* handOver);
 bool StopRequested();
 // Test hook: the clock the search reads, in milliseconds (null: the
 // process's wall clock again).

@@ -10,8 +10,8 @@ namespace sov {
 
 uint64_t CellKeys[45][17];
 uint64_t SideKey = 0;
-uint32_t HashSizeMB = kStartupHashMB;
-uint32_t TableMask = 0;
+std::atomic<uint32_t> HashSizeMB{kStartupHashMB};
+std::atomic<uint32_t> TableMask{0};
 SoveliandaTransEntry* TransTable = nullptr;
 
 uint64_t RandomKey64() {
@@ -109,7 +109,7 @@ uint64_t ChildKey(uint64_t key, const CountedMove& m) {
 void StoreTransposition(uint64_t key, int score, int depth, int alpha, int beta, int from, int to) {
     if (depth <= 1 || !TransTable) return;
     const uint32_t keyLow = static_cast<uint32_t>(key);
-    SoveliandaTransEntry* first = &TransTable[keyLow & TableMask];
+    SoveliandaTransEntry* first = &TransTable[keyLow & TableMask.load(std::memory_order_relaxed)];
     SoveliandaTransEntry* e = first;
     if (depth < first->depth) {
         e = first + 1;
@@ -128,7 +128,7 @@ void StoreTransposition(uint64_t key, int score, int depth, int alpha, int beta,
 bool ProbeTransposition(uint64_t key, int depth, int& score, int& alpha, int& beta, int& from, int& to) {
     if (!TransTable) return false;
     const uint32_t keyLow = static_cast<uint32_t>(key), keyHigh = static_cast<uint32_t>(key >> 32);
-    SoveliandaTransEntry* bucket = &TransTable[keyLow & TableMask];
+    SoveliandaTransEntry* bucket = &TransTable[keyLow & TableMask.load(std::memory_order_relaxed)];
     const SoveliandaTransEntry* e = nullptr;
     for (int k = 0; k < 2 && !e; ++k)
         if (bucket[k].keyLow == keyLow && bucket[k].keyHigh == keyHigh) e = &bucket[k];

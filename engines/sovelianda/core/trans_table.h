@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 namespace sov {
 
 enum : uint32_t {
@@ -32,8 +34,10 @@ enum : uint8_t { kUpperBound = 1, kLowerBound = 2, kExact = 3 };
 
 extern uint64_t CellKeys[45][17];
 extern uint64_t SideKey;
-extern uint32_t HashSizeMB;
-extern uint32_t TableMask;
+// Atomic: "get hashsize" of the board-array interface reads them beside an
+// engine-interface call that may be making the table anew.
+extern std::atomic<uint32_t> HashSizeMB;
+extern std::atomic<uint32_t> TableMask;
 extern SoveliandaTransEntry* TransTable;  // null when none is allocated
 
 uint64_t RandomKey64();  // two draws, the first in the high half

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 
 #include "board.h"
 #include "board_array_check.h"
@@ -33,18 +32,15 @@ bool gOutOfStep = false;
 long long gRemainingMs = 0;
 long long gIncrementMs = 0;
 std::atomic<int> gStopFlag{0};
-std::atomic<int> gAnalysing{0};
-std::mutex gAnalysisLock;
+// Held by an analysis for its whole length and by every call that changes
+// the board (set-up, the opponent's move, a think that plays the engine's
+// move): such a call stops a running analysis with a stop of its own and
+// waits for it, so the host's stop flag stays the host's.
+engine_common::AnalysisHandOver gHandOver;
 // Keeps getmove and islegal away while an engine-interface call uses the
 // engine's board, table and record.
 engine_common::SearchGate gGate;
 char gMoveText[kMoveTextSize];
-
-// Stops a running analysis and waits until it has fully ended.
-void WaitForAnalysis() {
-    engine_common::StopAndWaitForAnalysis(gAnalysing, gStopFlag);
-    std::lock_guard<std::mutex> pass(gAnalysisLock);
-}
 
 void NewTable() {
     AllocateHashTable(gHashSizeMB);
@@ -126,12 +122,10 @@ bool Matches(const PackedMove& m, const ParsedMove& p) {
     return std::equal(a, a + p.captures, b);
 }
 
-// The opponent's move. Only the window-thread call (EI_MakeMove) clears the
-// stop request; EI_PonderHit runs on a worker, and a stop sent before it
-// started must end its search.
+// The opponent's move; the caller holds the analysis hand-over. Only the
+// window-thread call (EI_MakeMove) clears the stop request; EI_PonderHit
+// runs on a worker, and a stop sent before it started must end its search.
 void ApplyMoveText(const char* text, bool clearStop) {
-    WaitForAnalysis();
-    std::lock_guard<std::mutex> lock(gAnalysisLock);
     if (clearStop) gStopFlag = 0;
     if (!gHavePosition || gOutOfStep) return;
     BuildPieceLists(gBoard);
@@ -168,8 +162,8 @@ void ApplyMoveText(const char* text, bool clearStop) {
     gSide ^= 3;
 }
 
+// The caller holds the analysis hand-over.
 char* Think() {
-    std::lock_guard<std::mutex> lock(gAnalysisLock);
     if (!gHavePosition || gOutOfStep) return nullptr;
     char info[kInfoTextSize];
     const int side = gSide;
@@ -211,8 +205,7 @@ void EI_NewGame() { EI_SetupBoard(INITIAL_POSITION_STRING); }
 
 void EI_SetupBoard(const char* position) {
     engine_common::SearchGate::Use use(gGate);
-    WaitForAnalysis();
-    std::lock_guard<std::mutex> lock(gAnalysisLock);
+    engine_common::AnalysisHandOver::BoardChange change(gHandOver);
     gStopFlag = 0;
     SetupPosition(position);
 }
@@ -230,11 +223,13 @@ void EI_SetTime(int ownMs, int) {
 
 void EI_MakeMove(const char* move) {
     engine_common::SearchGate::Use use(gGate);
+    engine_common::AnalysisHandOver::BoardChange change(gHandOver);
     ApplyMoveText(move, true);
 }
 
 char* EI_Think() {
     engine_common::SearchGate::Use use(gGate);
+    engine_common::AnalysisHandOver::BoardChange change(gHandOver);
     return Think();
 }
 
@@ -242,38 +237,35 @@ void EI_Ponder() {}
 
 char* EI_PonderHit(const char* move) {
     engine_common::SearchGate::Use use(gGate);
+    engine_common::AnalysisHandOver::BoardChange change(gHandOver);
     ApplyMoveText(move, false);
     return Think();
 }
 
 void EI_Analyse() {
     engine_common::SearchGate::Use use(gGate);
-    gAnalysing = 1;
-    {
-        std::lock_guard<std::mutex> lock(gAnalysisLock);
-        if (gHavePosition && !gOutOfStep) {
-            NewTable();
-            char info[kInfoTextSize];
-            const int side = gSide;
-            StopSource stop;
-            stop.atomicFlag = &gStopFlag;
-            IterativeDeepening(gBoard, side, 2e9, info, sizeof info, stop);
-            if (!gRootMoves.empty()) {
-                gSearchPly = 1;
-                UnmakeMove(gBoard, gRootBestMove, side);
-                gSearchPly = 0;
-            }
+    engine_common::AnalysisHandOver::Analysis analysis(gHandOver);
+    if (gHavePosition && !gOutOfStep) {
+        NewTable();
+        char info[kInfoTextSize];
+        const int side = gSide;
+        StopSource stop;
+        stop.atomicFlag = &gStopFlag;
+        stop.handOverFlag = &gHandOver.StopFlag();
+        IterativeDeepening(gBoard, side, 2e9, info, sizeof info, stop);
+        if (!gRootMoves.empty()) {
+            gSearchPly = 1;
+            UnmakeMove(gBoard, gRootBestMove, side);
+            gSearchPly = 0;
         }
     }
-    gAnalysing = 0;
 }
 
 void EI_Stop() { gStopFlag = 1; }
 
 void EI_OnExit() {
     engine_common::SearchGate::Use use(gGate);
-    WaitForAnalysis();
-    std::lock_guard<std::mutex> lock(gAnalysisLock);
+    engine_common::AnalysisHandOver::BoardChange change(gHandOver);
     FreeHashTable();
 }
 

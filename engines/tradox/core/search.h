@@ -23,6 +23,8 @@ enum : int { kInfoTextSize = 256, kNoMoveScore = -10000 };
 struct StopSource {
     const std::atomic<int>* atomicFlag = nullptr;
     const int* plainFlag = nullptr;
+    // An analysis: the hand-over's stop (a board change waits for it).
+    const std::atomic<int>* handOverFlag = nullptr;
 };
 
 extern uint32_t gNodeCounter;

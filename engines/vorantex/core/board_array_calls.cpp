@@ -109,7 +109,7 @@ void ResizeTable(int mb) {
 
 bool BoardArrayFirstCall() { return gFirstCall; }
 
-int getmove(int board[8][8], int color, double maxtime, char* str, int* /*playnow*/, int /*info*/,
+int getmove(int board[8][8], int color, double maxtime, char* str, int* playnow, int /*info*/,
             int /*moreinfo*/, HostMoveRecord* /*move*/) {
     if (!board || !isfinite(maxtime) || maxtime <= 0) return 0;
     char position[kPositionTextSize];
@@ -132,8 +132,10 @@ int getmove(int board[8][8], int color, double maxtime, char* str, int* /*playno
     BoardArrayReport = str;
     BoardArrayReportSize = str ? kBoardArrayTextSize : 0;
 
-    // 3. The position (the table is emptied, the game ply set to 0).
+    // 3. The position (the table is emptied, the game ply set to 0). What
+    // the engine interface kept for its own position goes with it.
     PositionFromText(position);
+    ForgetEngineInterfacePosition();
 
     // 4. A fixed time per move; it stays set for later searches.
     double ms = floor(maxtime * 1000.0);
@@ -141,10 +143,16 @@ int getmove(int board[8][8], int color, double maxtime, char* str, int* /*playno
     if (ms > kMaxMoveTimeMs) ms = kMaxMoveTimeMs;
     SetFixedMoveTime(static_cast<uint32_t>(ms));
 
-    // 5. The search.
-    StopRequested = false;
+    // 5. The search: it ends by its time or by the caller's playnow. The
+    // engine interface's stop request is neither read nor written here: a
+    // stop sent meanwhile belongs to the engine-interface call it was meant
+    // for (one waiting for this call, say).
+    BoardArraySearch = true;
+    BoardArrayPlayNow = playnow;
     ResetMoveList();
     MoveRecord* m = SearchRoot();
+    BoardArraySearch = false;
+    BoardArrayPlayNow = nullptr;
     if (!m) {
         ResetMoveList();
         BoardArrayReport = nullptr;
@@ -199,13 +207,14 @@ int enginecommand(const char* command, char* reply) {
             Reply(reply, "?");
             return 0;
         }
-        // The table is made anew only while no engine-interface search uses
-        // it; otherwise the size is kept for the first getmove's set-up.
+        // The table is made anew at once, which an engine-interface call
+        // using it forbids: the command is then refused and nothing changes.
         engine_common::SearchGate::BoardArrayCall idle(EngineGate);
-        if (idle.Admitted())
-            ResizeTable(mb);
-        else
-            gHashMB = mb;
+        if (!idle.Admitted()) {
+            Reply(reply, "?");
+            return 0;
+        }
+        ResizeTable(mb);
         return 1;
     }
     if (strcmp(w1, "get") == 0) {

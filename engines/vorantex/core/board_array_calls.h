@@ -19,6 +19,16 @@
 //   colour, and any call made while an engine-interface call (a think, a
 //   ponder, a ponder hit, an analysis, or a window-thread call that changes
 //   the board) holds the engine. Times are clamped to 1 ms .. 24 h.
+// - getmove's search ends by its time or when the caller sets *playnow (a
+//   null playnow: by its time alone). The engine interface's stop (EI_Stop)
+//   neither ends it nor is cleared by it.
+// - getmove puts its position on the engine's board: the engine interface's
+//   predicted line and out-of-step mark go with the old one, and its next
+//   call finds the engine as after a new position (an opponent move that is
+//   not a move there: "move not found", null).
+// - "set hashsize" makes the table anew at once; beside an engine-interface
+//   call it is refused ("?", 0) and the size stays. "get hashsize" answers
+//   at any time with the size of the table in use.
 // - The report buffer str may be null; otherwise it must hold
 //   kBoardArrayTextSize bytes: the reports never write more. It is used only
 //   while getmove runs.

@@ -19,6 +19,14 @@
 // on a board that nobody else uses; every other call that needs the board
 // ends the ponder search (PonderStop, never the host's StopRequested) and
 // waits for PonderBusy to clear before it touches the board.
+//
+// An analysis holds the analysis hand-over (EngineHandOver) for its whole
+// length, and every call that changes the board (a new position, the
+// opponent's move, a think or ponder hit that plays the engine's move)
+// holds it while it runs: such a call ends a running analysis through the
+// hand-over's own stop and waits for it, and an analysis that starts
+// meanwhile waits for the call. The host's StopRequested is never written
+// by a hand-over.
 #include "engine_calls.h"
 
 #include <stdint.h>
@@ -40,6 +48,7 @@ std::atomic<bool> LineBuilding{false};
 std::atomic<bool> PonderBusy{false};
 char EngineMoveText[kEngineMoveTextSize];
 engine_common::SearchGate EngineGate;
+engine_common::AnalysisHandOver EngineHandOver;
 
 namespace {
 
@@ -183,14 +192,14 @@ char* MoveAndThink(const char* move) {
     return ThinkMove();
 }
 
-// Ends a running analysis and a running or pending ponder line before a
-// window-thread call changes the board. No ponder call may start meanwhile.
+// Ends a running or pending ponder line before a window-thread call changes
+// the board (the caller holds the analysis hand-over, so no analysis runs).
+// No ponder call may start meanwhile.
 void TakeBoardFromSearches() {
     {
         std::lock_guard<std::mutex> lock(gHandshake);
         gAwaitingOpponent = false;
     }
-    engine_common::StopAndWaitForAnalysis(Analysing, StopRequested);
     AbandonPonderLine(false);
 }
 
@@ -242,7 +251,6 @@ void PredictedLineForReport(char* out, size_t size) {
 }
 
 bool ApplyMoveText(const char* move) {
-    engine_common::StopAndWaitForAnalysis(Analysing, StopRequested);
     if (move) {
         ResetMoveList();
         GenLegalMoves();
@@ -289,10 +297,20 @@ void AbandonPonderLine(bool learn) {
     Pondering = false;
 }
 
+void ForgetEngineInterfacePosition() {
+    ResetLine();
+    Pondering = false;
+    gOpponentMoveMissing = false;
+    std::lock_guard<std::mutex> lock(gHandshake);
+    gPonderSearched = false;
+    gAwaitingOpponent = true;
+}
+
 // ---- The engine interface ---------------------------------------------------------
 
 void EI_Initialization(SearchInfoCallback callback, int memoryMB) {
     engine_common::SearchGate::Use use(EngineGate);
+    engine_common::AnalysisHandOver::BoardChange change(EngineHandOver);
     InfoCallback = callback;
     InfoExCallback = nullptr;
     StopRequested = false;
@@ -344,6 +362,7 @@ void EI_EGDB(Tabelink* database) {
 
 void EI_NewGame() {
     engine_common::SearchGate::Use use(EngineGate);
+    engine_common::AnalysisHandOver::BoardChange change(EngineHandOver);
     TakeBoardFromSearches();
     StopRequested = false;
     ResetLine();
@@ -356,6 +375,7 @@ void EI_NewGame() {
 
 void EI_SetupBoard(const char* position) {
     engine_common::SearchGate::Use use(EngineGate);
+    engine_common::AnalysisHandOver::BoardChange change(EngineHandOver);
     TakeBoardFromSearches();
     StopRequested = false;
     ResetLine();
@@ -380,6 +400,7 @@ void EI_SetTime(int ownMs, int /*opponentMs*/) {
 
 void EI_MakeMove(const char* move) {
     engine_common::SearchGate::Use use(EngineGate);
+    engine_common::AnalysisHandOver::BoardChange change(EngineHandOver);
     TakeBoardFromSearches();
     StopRequested = false;
     // Out of step, the engine's board is not the host's: it stays so, whatever
@@ -389,6 +410,7 @@ void EI_MakeMove(const char* move) {
 
 char* EI_Think() {
     engine_common::SearchGate::Use use(EngineGate);
+    engine_common::AnalysisHandOver::BoardChange change(EngineHandOver);
     SetSearchRunning(true, false);
     AbandonPonderLine(false);
     char* result = gOpponentMoveMissing.load() ? nullptr : ThinkMove();
@@ -398,13 +420,17 @@ char* EI_Think() {
 
 void EI_Analyse() {
     engine_common::SearchGate::Use use(EngineGate);
+    engine_common::AnalysisHandOver::Analysis analysis(EngineHandOver);
     SetSearchRunning(true, false);
     AbandonPonderLine(false);
-    Analysing = true;
-    ResetMoveList();
-    SearchRoot();
-    ResetMoveList();
-    Analysing = false;
+    // Out of step, the board is not the host's: nothing to analyse.
+    if (!gOpponentMoveMissing.load()) {
+        Analysing = true;
+        ResetMoveList();
+        SearchRoot();
+        ResetMoveList();
+        Analysing = false;
+    }
     std::lock_guard<std::mutex> lock(gHandshake);
     gSearchRunning = false;
 }
@@ -433,6 +459,7 @@ void EI_Ponder() {
 
 char* EI_PonderHit(const char* move) {
     engine_common::SearchGate::Use use(EngineGate);
+    engine_common::AnalysisHandOver::BoardChange change(EngineHandOver);
     bool ponderStarted;
     {
         std::lock_guard<std::mutex> lock(gHandshake);
@@ -482,6 +509,7 @@ char* EI_PonderHit(const char* move) {
 
 void EI_OnExit() {
     engine_common::SearchGate::Use use(EngineGate);
+    engine_common::AnalysisHandOver::BoardChange change(EngineHandOver);
     // The host has stopped and waited for its workers; a ponder call still
     // running would use the table freed below.
     if (PonderBusy.load()) {

@@ -62,7 +62,8 @@ extern engine_common::SearchGate EngineGate;
 
 // Finds the move among the side to move's moves (exact text) and plays it
 // on the board; shows "Vorantex: move not found" with the text as caption
-// and changes nothing when there is none. Stops a running analysis first.
+// and changes nothing when there is none. The caller holds the analysis
+// hand-over (EngineHandOver, search.h), so no analysis runs.
 bool ApplyMoveText(const char* move);
 
 // When the side to move has exactly one move: writes its text into text,
@@ -74,6 +75,12 @@ int TakeForcedMove(char* text, MoveRecord* record);
 // the board is the host's again. learn: learn from the ponder search's
 // score first (a mispredicted opponent move).
 void AbandonPonderLine(bool learn);
+
+// After getmove has put a position of its own on the board: the predicted
+// line and the out-of-step mark of the engine interface belong to the old
+// one, so they go, and the next engine-interface call finds the engine as
+// after a new position. Only while getmove holds the engine alone.
+void ForgetEngineInterfacePosition();
 
 // ---- The engine interface ---------------------------------------------------------
 

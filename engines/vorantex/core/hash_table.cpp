@@ -29,7 +29,7 @@ void* AllocateZeroed(size_t bytes) { return calloc(bytes, 1); }
 }  // namespace
 
 HashEntry* HashTable = gFallbackTable;
-uint32_t HashMask = kMinHashEntries - 1;
+std::atomic<uint32_t> HashMask{kMinHashEntries - 1};
 HashAllocFunction HashAllocate = AllocateZeroed;
 uint8_t RememberedFrom = 0;
 uint8_t RememberedTo = 0;

@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include "board_model.h"
 
 namespace vorantex {
@@ -52,9 +54,13 @@ static_assert(sizeof(HashEntry) == 16, "a HashEntry is a 16-byte record");
 inline uint64_t EntryKey(const HashEntry& e) { return e.keyLow | (static_cast<uint64_t>(e.keyHigh) << 32); }
 
 extern HashEntry* HashTable;  // never null
-extern uint32_t HashMask;     // entries - 1
-inline uint32_t HashEntries() { return HashMask + 1; }
-inline HashEntry& HashSlot(uint64_t key) { return HashTable[static_cast<uint32_t>(key) & HashMask]; }
+// Entries - 1. Atomic: "get hashsize" of the board-array interface reads it
+// beside an engine-interface call that may be making the table anew.
+extern std::atomic<uint32_t> HashMask;
+inline uint32_t HashEntries() { return HashMask.load(std::memory_order_relaxed) + 1; }
+inline HashEntry& HashSlot(uint64_t key) {
+    return HashTable[static_cast<uint32_t>(key) & HashMask.load(std::memory_order_relaxed)];
+}
 
 enum : int {
     kMaxHashMB = 2047,              // larger limits are clamped: a 1 GiB table at most

@@ -18,6 +18,7 @@
 #include "english_moves.h"
 #include "hash_table.h"
 #include "russian_moves.h"
+#include "search_gate.h"
 
 namespace vorantex {
 
@@ -51,8 +52,22 @@ extern std::atomic<bool> Analysing;
 // The short searches of the ponder line: no reports, end after 100 ms.
 extern std::atomic<bool> Silent;
 
+// The hand-over between an analysis and the calls that change the board
+// (engine_calls.cpp): a board change waiting for the analysis stops it.
+extern engine_common::AnalysisHandOver EngineHandOver;
+
+// A getmove search (set by getmove for the length of its search, while it
+// holds the engine alone): it ends by its fixed time or by the caller's
+// playnow (null: none), never by the engine interface's stops, which belong
+// to the engine interface's calls.
+extern bool BoardArraySearch;
+extern const int* BoardArrayPlayNow;
+
 inline bool StopWanted() {
-    return StopRequested.load(std::memory_order_relaxed) || PonderStop.load(std::memory_order_relaxed);
+    if (BoardArraySearch)
+        return BoardArrayPlayNow && __atomic_load_n(BoardArrayPlayNow, __ATOMIC_RELAXED) != 0;
+    return StopRequested.load(std::memory_order_relaxed) || PonderStop.load(std::memory_order_relaxed) ||
+           (Analysing.load(std::memory_order_relaxed) && EngineHandOver.StopWanted());
 }
 
 // Search state of the thread that searches.

@@ -13,6 +13,8 @@ std::atomic<bool> PonderStop{false};
 std::atomic<bool> Pondering{false};
 std::atomic<bool> Analysing{false};
 std::atomic<bool> Silent{false};
+bool BoardArraySearch = false;
+const int* BoardArrayPlayNow = nullptr;
 bool SearchAborted = false;
 bool RootUnstable = false;
 

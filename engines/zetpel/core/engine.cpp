@@ -43,10 +43,10 @@ void PlayRecord0() {
     sideToMove = 1 - sideToMove;
 }
 
-// The opponent's move; clearStop is false when the call comes from a worker
-// (EI_PonderHit), whose stop request must not be lost.
+// The opponent's move; the caller holds the analysis hand-over. clearStop
+// is false when the call comes from a worker (EI_PonderHit), whose stop
+// request must not be lost.
 void OpponentMove(const char* move, bool clearStop) {
-    engine_common::StopAndWaitForAnalysis(analysingFlag, stopFlag);
     if (clearStop) stopFlag.store(false);
     PrintBoard();
     if (!outOfStep.load()) {
@@ -121,7 +121,25 @@ int ThinkBudgetMs(int remainingMs, int incrementMs) {
 
 bool OutOfStep() { return outOfStep.load(); }
 
+namespace {
+
+// The search and the engine's move; the caller holds the analysis hand-over.
+char* ThinkOnBoard() {
+    if (outOfStep.load()) return nullptr;
+    const int budgetMs = ThinkBudgetMs(remainingTime, incrementTime);
+    maximumDepth = 64;
+    if (GenerateRootMoves() == 0) return nullptr;
+    SearchRoot(budgetMs);
+    PrintMove();
+    MoveToText(&moveStack[0], moveText);
+    PlayRecord0();
+    return moveText;
+}
+
+}  // namespace
+
 void Initialization(SearchInfoCallback callback, int) {
+    engine_common::AnalysisHandOver::BoardChange change(analysisHandOver);
     searchCallback = callback;
     ResetEngine();
 }
@@ -129,12 +147,14 @@ void Initialization(SearchInfoCallback callback, int) {
 const char* GetName() { return "Zetpel"; }
 
 void NewGame() {
+    engine_common::AnalysisHandOver::BoardChange change(analysisHandOver);
     stopFlag.store(false);
     outOfStep.store(false);
     ResetEngine();
 }
 
 void SetupBoard(const char* position) {
+    engine_common::AnalysisHandOver::BoardChange change(analysisHandOver);
     stopFlag.store(false);
     outOfStep.store(false);
     ResetEngine();
@@ -164,28 +184,26 @@ void SetTime(int ownMs, int) {
     remainingTime = ownMs;
 }
 
-void MakeMove(const char* move) { OpponentMove(move, true); }
+void MakeMove(const char* move) {
+    engine_common::AnalysisHandOver::BoardChange change(analysisHandOver);
+    OpponentMove(move, true);
+}
 
 char* Think() {
-    if (outOfStep.load()) return nullptr;
-    const int budgetMs = ThinkBudgetMs(remainingTime, incrementTime);
-    maximumDepth = 64;
-    if (GenerateRootMoves() == 0) return nullptr;
-    SearchRoot(budgetMs);
-    PrintMove();
-    MoveToText(&moveStack[0], moveText);
-    PlayRecord0();
-    return moveText;
+    engine_common::AnalysisHandOver::BoardChange change(analysisHandOver);
+    return ThinkOnBoard();
 }
 
 char* PonderHit(const char* move) {
+    engine_common::AnalysisHandOver::BoardChange change(analysisHandOver);
     OpponentMove(move, false);
-    return Think();
+    return ThinkOnBoard();
 }
 
 void Ponder() {}
 
 void Analyse() {
+    engine_common::AnalysisHandOver::Analysis analysis(analysisHandOver);
     if (outOfStep.load()) return;
     maximumDepth = 64;
     analysingFlag.store(true);
@@ -199,6 +217,7 @@ void Analyse() {
 void Stop() { stopFlag.store(true); }
 
 void OnExit() {
+    engine_common::AnalysisHandOver::BoardChange change(analysisHandOver);
     FreeTables();
     FreeTranspositionTable();
 }

@@ -12,6 +12,7 @@ namespace zetpel {
 
 std::atomic<bool> stopFlag{false};
 std::atomic<bool> analysingFlag{false};
+engine_common::AnalysisHandOver analysisHandOver;
 bool abortFlag = false;
 uint64_t nodeCounter = 0;
 int32_t maximumDepth = 64;
@@ -120,6 +121,12 @@ inline void AddHistory(const ZetpelMoveRecord& m, int64_t amount) {
     h = v > 100000000 ? 100000000 : static_cast<int32_t>(v);  // stays below the line-move score
 }
 
+// The host's stop, and for an analysis a board change waiting for it.
+inline bool StopWanted() {
+    return stopFlag.load(std::memory_order_relaxed) ||
+           (analysingFlag.load(std::memory_order_relaxed) && analysisHandOver.StopWanted());
+}
+
 inline int LeafScore(int side, int ply) {
     ++nodeCounter;
     if (entryCount[side] <= 1 || menCount[side] + kingCount[side] == 0)
@@ -132,7 +139,7 @@ int Node(int ply, int alpha, int beta) {
     constexpr bool kWhiteNode = C == kWhite;
     // 1. Time and stop checks.
     if (abortFlag) return kWhiteNode ? alpha : beta;
-    if (stopFlag.load(std::memory_order_relaxed)) {
+    if (StopWanted()) {
         abortFlag = true;
         return kWhiteNode ? alpha : beta;
     }
@@ -323,7 +330,7 @@ int Root(int budgetMs) {
         if (!analysingFlag.load(std::memory_order_relaxed)) {
             if (static_cast<int64_t>(Elapsed()) > budget || best > 10000 || best < -10000) return best;
         }
-        if (stopFlag.load(std::memory_order_relaxed)) return best;
+        if (StopWanted()) return best;
         center = best;
     }
     return best;

@@ -12,6 +12,7 @@
 
 #include "board.h"
 #include "engine_interface.h"
+#include "search_gate.h"
 
 namespace zetpel {
 
@@ -31,6 +32,10 @@ enum : int {
 // Search control, shared with the engine interface.
 extern std::atomic<bool> stopFlag;      // set by EI_Stop, cleared before a search by the window thread
 extern std::atomic<bool> analysingFlag; // set while EI_Analyse runs
+// Held by an analysis for its whole length and by every call that changes
+// the board; a board change that waits for the analysis stops it through
+// this, never through stopFlag.
+extern engine_common::AnalysisHandOver analysisHandOver;
 extern bool abortFlag;                  // this search is over
 extern uint64_t nodeCounter;            // evaluated leaves
 extern int32_t maximumDepth;

@@ -4,17 +4,20 @@
 #
 #   vorantex_engine_contract(<test_target> PLUGIN_TARGET <target>
 #                            FILE <Name.dll> RULES <russian|pool|brazil|checkers>
-#                            [LABELS <more labels>])
+#                            [HANDS_OVER_ANALYSIS] [LABELS <more labels>])
 #
 # which builds one GoogleTest executable running the shared contract tests
 # (contract_test.cpp, compiled once for all engines) against that plug-in: copied into a temporary run tree
 # as Engines/<Name.dll>, loaded through the host's loader, driven by the
 # host's engine host, every move checked by the reference rules of RULES.
+# HANDS_OVER_ANALYSIS: the engine promises that a call which changes its
+# board while an analysis runs stops that analysis and waits for it (or the
+# analysis has not begun); the hand-over cases then run for it.
 # The executable is labelled "threads" (it runs under ThreadSanitizer too).
 set(ENGINE_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 
 function(vorantex_engine_contract test_target)
-  cmake_parse_arguments(ARG "" "PLUGIN_TARGET;FILE;RULES" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "HANDS_OVER_ANALYSIS" "PLUGIN_TARGET;FILE;RULES" "LABELS" ${ARGN})
   if(NOT ARG_PLUGIN_TARGET OR NOT ARG_FILE OR NOT ARG_RULES)
     message(FATAL_ERROR "vorantex_engine_contract(${test_target}): PLUGIN_TARGET, FILE and RULES are required")
   endif()
@@ -30,7 +33,13 @@ function(vorantex_engine_contract test_target)
     target_compile_definitions(engine_contract_cases PRIVATE
       CONTRACT_PLUGIN_PATH=contract_config::kPluginPath
       CONTRACT_FILE=contract_config::kFile
-      CONTRACT_RULES=contract_config::kRules)
+      CONTRACT_RULES=contract_config::kRules
+      CONTRACT_HANDS_OVER_ANALYSIS=contract_config::kHandsOverAnalysis)
+  endif()
+  if(ARG_HANDS_OVER_ANALYSIS)
+    set(hands_over true)
+  else()
+    set(hands_over false)
   endif()
   set(config ${CMAKE_CURRENT_BINARY_DIR}/${test_target}_contract_config.cpp)
   file(GENERATE OUTPUT ${config} CONTENT
@@ -41,6 +50,7 @@ namespace contract_config {
 const char* const kPluginPath = \"$<TARGET_FILE:${ARG_PLUGIN_TARGET}>\";
 const char* const kFile = \"${ARG_FILE}\";
 const char* const kRules = \"${ARG_RULES}\";
+const bool kHandsOverAnalysis = ${hands_over};
 }  // namespace contract_config
 ")
   add_executable(${test_target} ${config})

@@ -9,4 +9,7 @@ namespace contract_config {
 extern const char* const kPluginPath;  // the built plug-in file
 extern const char* const kFile;        // its file name in Engines/
 extern const char* const kRules;       // "russian", "pool", "brazil" or "checkers"
+// A call that changes the board while an analysis runs stops the analysis
+// and waits for it (HANDS_OVER_ANALYSIS in vorantex_engine_contract()).
+extern const bool kHandsOverAnalysis;
 }  // namespace contract_config

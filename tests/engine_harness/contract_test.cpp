@@ -525,13 +525,39 @@ TEST_F(EngineContract, TimeValuesFromOutside) {
 
 // ---- The board-array calls beside an engine-interface search ------------------------------
 
-// The initial position as a board array: element [x][y] (x the file, y the
-// rank), 6 for the side that starts on ranks 1-3, 5 for the other side.
-void InitialArray(int board[8][8]) {
+// A position as a board array: element [x][y] (x the file, y the rank), the
+// side that starts on ranks 1-3 (White of the position text) 6 and 10, the
+// other side 5 and 9. Every exporter reads and writes the array so, whatever
+// its own square order and colours inside.
+void PositionToArray(const std::string& position, int board[8][8]) {
     for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 8; ++y)
-            board[x][y] = (x + y) % 2 != 0 ? 0 : y <= 2 ? PieceFirstMan : y >= 5 ? PieceSecondMan : 0;
+        for (int y = 0; y < 8; ++y) board[x][y] = PieceEmpty;
+    for (int index = 0; index < 32; ++index) {
+        const int row = index / 4;  // 0 is rank 8
+        const int x = 2 * (index % 4) + (row % 2 == 0 ? 1 : 0), y = 7 - row;
+        switch (position[index]) {
+            case 'w': board[x][y] = PieceFirstMan; break;
+            case 'W': board[x][y] = PieceFirstKing; break;
+            case 'b': board[x][y] = PieceSecondMan; break;
+            case 'B': board[x][y] = PieceSecondKing; break;
+            default: break;
+        }
+    }
 }
+
+// The position text of an array, with the given side to move ('w' or 'b').
+std::string ArrayToPosition(const int board[8][8], char sideToMove) {
+    std::string position(32, '.');
+    for (int index = 0; index < 32; ++index) {
+        const int row = index / 4;
+        const int code = board[2 * (index % 4) + (row % 2 == 0 ? 1 : 0)][7 - row];
+        if (code & PieceColourFirst) position[index] = (code & PieceKingBit) ? 'W' : 'w';
+        else if (code & PieceColourSecond) position[index] = (code & PieceKingBit) ? 'B' : 'b';
+    }
+    return position + sideToMove;
+}
+
+void InitialArray(int board[8][8]) { PositionToArray(INITIAL_POSITION_STRING, board); }
 
 // Waits until the slot's search reports (it is then surely running).
 bool WaitForAReport(EngineSlot* slot) {
@@ -664,6 +690,338 @@ TEST_F(EngineContract, BoardArrayCallsAreRefusedWhileASearchRuns) {
     EXPECT_NE(memcmp(board, initial, sizeof board), 0) << "getmove played no move";
 }
 
+// ---- The two interfaces in one process ---------------------------------------------------------
+//
+// Another host may load one library for both interfaces: getmove from a
+// thread of its own beside the engine interface's calls.
+
+// The positions an engine's board may hold after a call whose effect the
+// test cannot see (getmove may or may not replace the engine-interface
+// position); each move the engine returns narrows them to those it is legal
+// in, and one of them must stay.
+class PossibleBoards {
+public:
+    PossibleBoards(referee::Rules rules, std::vector<std::string> boards) : rules_(rules), boards_(std::move(boards)) {}
+
+    // The opponent's move through EI_MakeMove or EI_PonderHit: played where it
+    // is legal; where it is not, the engine says "move not found" and its
+    // board stays.
+    void Opponent(const std::string& move) {
+        for (std::string& board : boards_) {
+            const std::string after = referee::After(rules_, board, move);
+            if (!after.empty()) board = after;
+        }
+    }
+
+    // The engine's move: null changes nothing; a move must be legal on one of
+    // the boards.
+    void Engine(const std::string& move) {
+        if (move == "(null)") return;
+        std::vector<std::string> kept;
+        for (const std::string& board : boards_) {
+            const std::string after = referee::After(rules_, board, move);
+            if (!after.empty()) kept.push_back(after);
+        }
+        EXPECT_FALSE(kept.empty()) << "the engine's move " << move << " is legal on none of its possible boards";
+        if (!kept.empty()) boards_ = kept;
+    }
+
+private:
+    referee::Rules rules_;
+    std::vector<std::string> boards_;
+};
+
+// Whether the array holds the position after a legal move of the position.
+::testing::AssertionResult FollowsALegalMove(referee::Rules rules, const std::string& before, const int board[8][8]) {
+    const std::string after = ArrayToPosition(board, before[32] == 'w' ? 'b' : 'w');
+    for (const referee::LegalMove& m : referee::Moves(rules, before))
+        if (m.after == after) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << after << " follows no legal move of " << before;
+}
+
+// A host stop sent while getmove runs, for an analysis that waits behind
+// getmove, is the analysis's: getmove neither clears it nor takes it as its
+// own (the first getmove of the library, with a large table, sets the engine
+// up first, the longest time getmove holds the engine).
+TEST_F(EngineContract, AStopBesideGetmoveReachesTheAnalysisBehindIt) {
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    const auto getmove = plat::GetProc<getmove_t>(slot->module, "getmove");
+    const auto command = plat::GetProc<enginecommand_t>(slot->module, "enginecommand");
+    if (!getmove || !command) GTEST_SKIP() << slot->name << " exports no getmove and enginecommand";
+    if (!EngineCanAnalyse(slot)) GTEST_SKIP() << slot->name << " does not analyse";
+    WhiteSlot = slot;
+    slot->EI_NewGame();
+    char reply[256] = "";
+    command("set hashsize 256", reply);
+    int board[8][8];
+    InitialArray(board);
+    char report[256] = "";
+    HostMoveRecord record;
+    int playnow = 0;
+    int result = -1;
+    std::thread outside([&] { result = getmove(board, PieceColourFirst, 0.05, report, &playnow, 0, 0, &record); });
+    plat::Sleep(1);
+    AnalysisMode = true;
+    const bool started = StartAnalyse(slot);
+    plat::Sleep(5);
+    slot->EI_Stop();
+    outside.join();
+    ASSERT_TRUE(started);
+    // getmove ran first (a move) or was refused beside the analysis (0, the
+    // array untouched).
+    if (result == 0) {
+        int initial[8][8];
+        InitialArray(initial);
+        EXPECT_EQ(memcmp(board, initial, sizeof board), 0);
+    } else {
+        EXPECT_TRUE(FollowsALegalMove(rules_, INITIAL_POSITION_STRING, board)) << "getmove's array";
+    }
+    ASSERT_TRUE(plat::WaitForThread(slot->think.handle, kMoveWaitMs)) << "the stop sent beside getmove was lost";
+    AnalysisMode = false;
+}
+
+// getmove between a stopped ponder search and its ponder hit: the ponder
+// line the engine interface kept belongs to a board getmove has replaced, so
+// the ponder hit and the thinks after it must play on a board the engine
+// really holds (never take the line back on the wrong one).
+TEST_F(EngineContract, GetmoveBetweenAStoppedPonderAndItsPonderHit) {
+    MemoryLimitMb = 2;  // every set-up and getmove may empty the table
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    const auto getmove = plat::GetProc<getmove_t>(slot->module, "getmove");
+    if (!getmove) GTEST_SKIP() << slot->name << " exports no getmove";
+    if (!EngineCanPonder(slot)) GTEST_SKIP() << slot->name << " does not ponder";
+    if (const auto command = plat::GetProc<enginecommand_t>(slot->module, "enginecommand")) {
+        char reply[256] = "";
+        command("set hashsize 2", reply);
+    }
+    boxesAllowed_ = true;  // "move not found" where getmove's board lacks the move
+    WhiteSlot = slot;
+    VsEngineMode = true;
+    // Black to move: black kings on d6 and g5, black men on a7 and e3, a white
+    // man on c3.
+    const std::string position = "....b....B.....B.....wb.........b";
+    ASSERT_TRUE(referee::ValidPosition(position));
+    ASSERT_FALSE(referee::After(rules_, position, "g5h4").empty()) << "the fixture's ponder-hit move";
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        slot->EI_SetupBoard(position.c_str());
+        slot->EI_SetTime(600000, 600000);
+        ASSERT_TRUE(StartPonder(slot));
+        plat::Sleep(8);
+        slot->EI_Stop();
+        ASSERT_TRUE(plat::WaitForThread(slot->ponder.handle, kMoveWaitMs)) << "the ponder search did not stop";
+        int board[8][8];
+        PositionToArray(position, board);
+        char report[256] = "";
+        HostMoveRecord record;
+        int playnow = 0;
+        int result = 0;
+        std::thread outside([&] { result = getmove(board, PieceColourSecond, 0.02, report, &playnow, 0, 0, &record); });
+        outside.join();
+        std::vector<std::string> boards = {position};
+        if (result != 0) {
+            ASSERT_TRUE(FollowsALegalMove(rules_, position, board)) << "getmove's array";
+            boards.push_back(ArrayToPosition(board, 'w'));
+        }
+        PossibleBoards possible(rules_, boards);
+        ClearHostMessages();
+        slot->EI_SetTime(600000, 600000);
+        ASSERT_TRUE(StartPonderHit(slot, "g5h4"));
+        plat::Sleep(30);
+        slot->EI_Stop();
+        ASSERT_TRUE(plat::WaitForThread(slot->ponderHit.handle, kMoveWaitMs)) << "the ponder hit did not stop";
+        possible.Opponent("g5h4");
+        possible.Engine(NextMove(slot));
+        for (int think = 0; think < 4; ++think) {
+            slot->EI_SetTime(100, 100);
+            ASSERT_TRUE(StartThink(slot));
+            possible.Engine(NextMove(slot));
+        }
+        if (HasFailure()) return;
+    }
+}
+
+// "set hashsize" and "get hashsize" beside an engine-interface search: a
+// size the engine answers 1 for is the one "get hashsize" reports once the
+// search has ended and a new game begun; a refused one (0) changes nothing.
+// Beside the search "get hashsize" reports the size in use, or is refused.
+TEST_F(EngineContract, SizeCommandsBesideASearch) {
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    const auto command = plat::GetProc<enginecommand_t>(slot->module, "enginecommand");
+    if (!command) GTEST_SKIP() << slot->name << " exports no enginecommand";
+    if (!slot->EI_Stop) GTEST_SKIP() << slot->name << " exports no EI_Stop";
+    WhiteSlot = slot;
+    // The first number in "get hashsize"'s reply, -1 when the engine does not
+    // answer it.
+    auto reportedSize = [&] {
+        char reply[256] = "";
+        if (command("get hashsize", reply) != 1) return -1;
+        const char* digits = reply + strcspn(reply, "0123456789");
+        return *digits ? atoi(digits) : -1;
+    };
+    auto setSize = [&](int mb) {
+        char reply[256] = "";
+        return command(("set hashsize " + std::to_string(mb)).c_str(), reply);
+    };
+    // Idle, the command takes effect: the test can see a size.
+    slot->EI_NewGame();
+    const int idle = setSize(4);
+    if (idle == 1 && reportedSize() >= 0) {
+        EXPECT_EQ(reportedSize(), 4);
+    }
+
+    struct Beside {
+        const char* name;
+        bool analysis;
+    };
+    for (const Beside& beside : {Beside{"a think", false}, Beside{"an analysis", true}}) {
+        if (beside.analysis && !EngineCanAnalyse(slot)) continue;
+        SCOPED_TRACE(beside.name);
+        const int before = reportedSize();
+        const int wanted = before == 8 ? 2 : 8;
+        std::string position = INITIAL_POSITION_STRING;
+        slot->EI_NewGame();
+        slot->EI_SetTimeControl(10, 0);
+        slot->EI_SetTime(kLongClockMs, kLongClockMs);
+        ClearHostMessages();
+        if (beside.analysis) {
+            AnalysisMode = true;
+            ASSERT_TRUE(StartAnalyse(slot));
+        } else {
+            VsEngineMode = true;
+            ASSERT_TRUE(StartThink(slot));
+        }
+        ASSERT_TRUE(WaitForAReport(slot)) << "the search never reported";
+        int answered = -1, reportedBeside = -1;
+        std::thread outside([&] {
+            answered = setSize(wanted);
+            reportedBeside = reportedSize();
+        });
+        outside.join();
+        EXPECT_TRUE(reportedBeside == -1 || reportedBeside == before) << reportedBeside;
+        StopEngineThink(slot);
+        if (!beside.analysis) {
+            const std::string move = NextMove(slot);  // a stopped think may play nothing
+            if (move != "(null)") ExpectLegal(position, move);
+        }
+        AnalysisMode = VsEngineMode = false;
+        slot->EI_NewGame();
+        if (before >= 0) {
+            EXPECT_EQ(reportedSize(), answered == 1 ? wanted : before) << "answered " << answered;
+        }
+    }
+}
+
+// ---- The analysis hand-over -------------------------------------------------------------------
+//
+// A call that changes the board while an analysis runs (a host other than
+// the suite's need not stop it first) either stops the analysis and waits
+// for it, or finds it not yet begun: never both on one board.
+
+// Board changes hammered against analyses that are just starting; now and
+// then a think on the new board must play a move of that board.
+TEST_F(EngineContract, BoardChangesAgainstAStartingAnalysis) {
+    if (!CONTRACT_HANDS_OVER_ANALYSIS) GTEST_SKIP() << "the engine's host stops an analysis before a board change";
+    MemoryLimitMb = 2;  // every set-up may empty the table
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(EngineCanAnalyse(slot));
+    WhiteSlot = slot;
+    std::mt19937 rng(11);
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string position = round % 2 ? kMiddle : INITIAL_POSITION_STRING;
+        slot->EI_SetupBoard(position.c_str());
+        AnalysisMode = true;
+        ASSERT_TRUE(StartAnalyse(slot));
+        switch (rng() % 4) {
+            case 0: break;
+            case 1: std::this_thread::yield(); break;
+            case 2: plat::Sleep(0); break;
+            default: plat::Sleep(1); break;
+        }
+        switch (round % 3) {
+            case 0:
+                position = kKings;
+                slot->EI_SetupBoard(position.c_str());
+                break;
+            case 1:
+                position = INITIAL_POSITION_STRING;
+                slot->EI_NewGame();
+                break;
+            default: {
+                const referee::LegalMove move = referee::Moves(rules_, position).at(0);
+                position = move.after;
+                slot->EI_MakeMove(move.text.c_str());
+                break;
+            }
+        }
+        // An analysis that began after the change analyses the new board
+        // until the host stops it.
+        StopEngineThink(slot);
+        AnalysisMode = false;
+        if (round % 10 == 9) {
+            VsEngineMode = true;
+            slot->EI_SetTime(kRemainingMs, kRemainingMs);
+            ASSERT_TRUE(StartThink(slot));
+            ExpectLegal(position, NextMove(slot));
+            VsEngineMode = false;
+        }
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The hand-over stops the analysis with a stop of the engine's own: the
+// ponder hit or think that takes the board over (from a thread of another
+// host, without a stop first) searches on; a 100-hour clock keeps it
+// searching until the host's stop.
+TEST_F(EngineContract, TheHandOverLeavesTheFollowingSearchRunning) {
+    if (!CONTRACT_HANDS_OVER_ANALYSIS) GTEST_SKIP() << "the engine's host stops an analysis before a board change";
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(EngineCanAnalyse(slot));
+    WhiteSlot = slot;
+    for (const bool ponderHit : {true, false}) {
+        if (ponderHit && !slot->EI_PonderHit) continue;
+        SCOPED_TRACE(ponderHit ? "a ponder hit" : "a think");
+        std::string position = INITIAL_POSITION_STRING;
+        slot->EI_NewGame();
+        slot->EI_SetTimeControl(10, 0);
+        slot->EI_SetTime(kLongClockMs, kLongClockMs);
+        ClearHostMessages();
+        AnalysisMode = true;
+        ASSERT_TRUE(StartAnalyse(slot));
+        ASSERT_TRUE(WaitForAReport(slot)) << "the analysis never reported";
+        AnalysisMode = false;
+        std::string opponent;
+        if (ponderHit) {
+            const referee::LegalMove move = referee::Moves(rules_, position).at(0);
+            opponent = move.text;
+            position = move.after;
+        }
+        std::atomic<bool> ended{false};
+        std::string answer;
+        std::thread caller([&] {
+            const char* move = ponderHit ? slot->EI_PonderHit(opponent.c_str()) : slot->EI_Think();
+            answer = move ? move : "(null)";
+            ended = true;
+        });
+        const bool handedOver = plat::WaitForThread(slot->think.handle, kMoveWaitMs);
+        if (handedOver) {
+            plat::Sleep(500);
+            EXPECT_FALSE(ended.load()) << "the search after the hand-over was broken off";
+        }
+        slot->EI_Stop();
+        caller.join();
+        ASSERT_TRUE(handedOver) << "the analysis was not stopped by the hand-over";
+        if (answer != "(null)") ExpectLegal(position, answer);  // a stopped search may play nothing
+        if (HasFatalFailure()) return;
+    }
+}
+
 // ---- Loading and unloading -----------------------------------------------------------------
 
 // Fifty games, each with the engine loaded afresh: the library
@@ -784,6 +1142,24 @@ TEST_P(OutOfStep, NoMoveUntilTheNextSetUp) {
         slot->EI_SetTime(kRemainingMs, kRemainingMs);
         ASSERT_TRUE(StartPonderHit(slot, "c3d4"));
         EXPECT_EQ(NextMove(slot), "(null)") << "EI_PonderHit played on";
+    }
+    if (EngineCanAnalyse(slot)) {
+        // Nor does an analysis search that board: EI_Analyse ends by itself
+        // without a search report.
+        AnalysisMode = true;
+        ClearHostMessages();
+        ASSERT_TRUE(StartAnalyse(slot));
+        bool reported = false;
+        HostMessage message;
+        EngineSlot* from = nullptr;
+        const uint32_t start = plat::GetTickCount();
+        while (!reported && ThinkRunning(slot) && plat::GetTickCount() - start < kMoveWaitMs)
+            reported = GetEngineMessage(&message, 20, &from) && from == slot && message.message != WM_ENGINE_MOVE;
+        while (!reported && GetEngineMessage(&message, 0, &from))
+            reported = from == slot && message.message != WM_ENGINE_MOVE;
+        EXPECT_FALSE(reported) << "EI_Analyse searched a board that is not the host's";
+        StopEngineThink(slot);
+        AnalysisMode = false;
     }
     // A move that would be legal on the engine's stale board changes nothing.
     slot->EI_SetTime(kRemainingMs, kRemainingMs);

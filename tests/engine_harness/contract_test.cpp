@@ -559,13 +559,14 @@ std::string ArrayToPosition(const int board[8][8], char sideToMove) {
 
 void InitialArray(int board[8][8]) { PositionToArray(INITIAL_POSITION_STRING, board); }
 
-// Waits until the slot's search reports (it is then surely running).
-bool WaitForAReport(EngineSlot* slot) {
+// Waits until the slot's search reports (it is then surely running); with
+// `running`, gives up as soon as that worker of the slot has ended.
+bool WaitForAReport(EngineSlot* slot, bool (*running)(const EngineSlot*) = nullptr) {
     HostMessage message;
     EngineSlot* from = nullptr;
     const uint32_t start = plat::GetTickCount();
-    while (plat::GetTickCount() - start < kMoveWaitMs)
-        if (GetEngineMessage(&message, 100, &from) && from == slot && message.message != WM_ENGINE_MOVE)
+    while (plat::GetTickCount() - start < kMoveWaitMs && (!running || running(slot)))
+        if (GetEngineMessage(&message, 20, &from) && from == slot && message.message != WM_ENGINE_MOVE)
             return true;
     return false;
 }
@@ -633,13 +634,7 @@ TEST_F(EngineContract, BoardArrayCallsAreRefusedWhileASearchRuns) {
         ASSERT_NO_FATAL_FAILURE(ExpectLegal(position, NextMove(slot)));
         ClearHostMessages();
         ASSERT_TRUE(StartPonder(slot));
-        bool searching = false;
-        HostMessage message;
-        EngineSlot* from = nullptr;
-        const uint32_t start = plat::GetTickCount();
-        while (!searching && PonderRunning(slot) && plat::GetTickCount() - start < kMoveWaitMs)
-            searching = GetEngineMessage(&message, 50, &from) && from == slot && message.message != WM_ENGINE_MOVE;
-        if (searching) callFromOutside("during a ponder");
+        if (WaitForAReport(slot, PonderRunning)) callFromOutside("during a ponder");
         // The opponent's move ends the ponder.
         const referee::LegalMove reply = referee::Moves(rules_, position).at(0);
         position = reply.after;
@@ -1149,12 +1144,10 @@ TEST_P(OutOfStep, NoMoveUntilTheNextSetUp) {
         AnalysisMode = true;
         ClearHostMessages();
         ASSERT_TRUE(StartAnalyse(slot));
-        bool reported = false;
+        bool reported = WaitForAReport(slot, ThinkRunning);
+        // What the worker reported before it ended.
         HostMessage message;
         EngineSlot* from = nullptr;
-        const uint32_t start = plat::GetTickCount();
-        while (!reported && ThinkRunning(slot) && plat::GetTickCount() - start < kMoveWaitMs)
-            reported = GetEngineMessage(&message, 20, &from) && from == slot && message.message != WM_ENGINE_MOVE;
         while (!reported && GetEngineMessage(&message, 0, &from))
             reported = from == slot && message.message != WM_ENGINE_MOVE;
         EXPECT_FALSE(reported) << "EI_Analyse searched a board that is not the host's";

@@ -1,11 +1,13 @@
 // The engine calls on host-like worker threads: analysis started and stopped
 // many times under a watchdog, a stop that comes before the worker has begun
-// its search, an opponent move that ends a running analysis, and a think
-// stopped from the window thread.
+// its search, an opponent move that ends a running analysis, a think
+// stopped from the window thread, and getmove beside a stream of other
+// hosts' commands.
 #include <chrono>
 #include <future>
 #include <thread>
 
+#include "board_array_calls.h"
 #include "engine_calls.h"
 #include "platform.h"
 #include "search.h"
@@ -93,6 +95,31 @@ TEST_F(SoveliandaThreads, ThinkStoppedFromTheWindowThread) {
     for (const rref::Move& m : rref::Generator(rref::FromText(kStart)).LegalMoves())
         legal = legal || rref::MoveText(m) == text;
     EXPECT_TRUE(legal) << text;
+}
+
+// Only the two size commands look at whether the engine is busy; the
+// others take no lock, so a getmove beside a stream of them (from another
+// thread of an outside host) is never refused.
+TEST_F(SoveliandaThreads, CommandsBesideGetmoveDoNotRefuseIt) {
+    std::atomic<bool> done{false};
+    std::thread commands([&] {
+        char reply[sov::kBoardArrayTextSize];
+        while (!done.load())
+            for (const char* command : {"name", "about", "help", "get gametype", "get protocolversion", "set book x"})
+                sov::enginecommand(command, reply);
+    });
+    int refused = 0;
+    for (int call = 0; call < 50; ++call) {
+        int board[8][8] = {};
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y)
+                if ((x + y) % 2 == 0) board[x][y] = y <= 2 ? 6 : y >= 5 ? 5 : 0;
+        int playnow = 0;
+        if (sov::getmove(board, 2, 0.001, nullptr, &playnow, 0, 0, nullptr) == 0) ++refused;
+    }
+    done = true;
+    commands.join();
+    EXPECT_EQ(refused, 0) << "of 50 getmove calls";
 }
 
 }  // namespace

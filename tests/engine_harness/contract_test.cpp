@@ -560,12 +560,13 @@ std::string ArrayToPosition(const int board[8][8], char sideToMove) {
 void InitialArray(int board[8][8]) { PositionToArray(INITIAL_POSITION_STRING, board); }
 
 // Waits until the slot's search reports (it is then surely running); with
-// `running`, gives up as soon as that worker of the slot has ended.
-bool WaitForAReport(EngineSlot* slot, bool (*running)(const EngineSlot*) = nullptr) {
+// `running`, gives up as soon as that worker of the slot has ended, and after
+// waitMs in any case.
+bool WaitForAReport(EngineSlot* slot, bool (*running)(const EngineSlot*) = nullptr, uint32_t waitMs = kMoveWaitMs) {
     HostMessage message;
     EngineSlot* from = nullptr;
     const uint32_t start = plat::GetTickCount();
-    while (plat::GetTickCount() - start < kMoveWaitMs && (!running || running(slot)))
+    while (plat::GetTickCount() - start < waitMs && (!running || running(slot)))
         if (GetEngineMessage(&message, 20, &from) && from == slot && message.message != WM_ENGINE_MOVE)
             return true;
     return false;
@@ -1139,12 +1140,14 @@ TEST_P(OutOfStep, NoMoveUntilTheNextSetUp) {
         EXPECT_EQ(NextMove(slot), "(null)") << "EI_PonderHit played on";
     }
     if (EngineCanAnalyse(slot)) {
-        // Nor does an analysis search that board: EI_Analyse ends by itself
-        // without a search report.
+        // Nor does an analysis search that board: no search report comes.
+        // An engine's analysis returns at once then, or waits for the stop
+        // without searching (the random mover); one that searches reports
+        // its first iteration at once, long before the second this waits.
         AnalysisMode = true;
         ClearHostMessages();
         ASSERT_TRUE(StartAnalyse(slot));
-        bool reported = WaitForAReport(slot, ThinkRunning);
+        bool reported = WaitForAReport(slot, ThinkRunning, 1000);
         // What the worker reported before it ended.
         HostMessage message;
         EngineSlot* from = nullptr;

@@ -748,8 +748,10 @@ TEST_F(EngineContract, AStopBesideGetmoveReachesTheAnalysisBehindIt) {
     if (!EngineCanAnalyse(slot)) GTEST_SKIP() << slot->name << " does not analyse";
     WhiteSlot = slot;
     slot->EI_NewGame();
+    // A table large enough that setting it up takes well past the 6 ms
+    // before the stop (the sanitizers' builds make it several times slower).
     char reply[256] = "";
-    command("set hashsize 256", reply);
+    command(kSanitized ? "set hashsize 64" : "set hashsize 256", reply);
     int board[8][8];
     InitialArray(board);
     char report[256] = "";

@@ -559,6 +559,17 @@ std::string ArrayToPosition(const int board[8][8], char sideToMove) {
 
 void InitialArray(int board[8][8]) { PositionToArray(INITIAL_POSITION_STRING, board); }
 
+// getmove from a thread of another host; its result.
+int GetmoveOnAnotherThread(getmove_t getmove, int board[8][8], int color, double seconds) {
+    char report[256] = "";
+    HostMoveRecord record;
+    int playnow = 0;
+    int result = 0;
+    std::thread outside([&] { result = getmove(board, color, seconds, report, &playnow, 0, 0, &record); });
+    outside.join();
+    return result;
+}
+
 // Waits until the slot's search reports (it is then surely running); with
 // `running`, gives up as soon as that worker of the slot has ended, and after
 // waitMs in any case.
@@ -676,13 +687,7 @@ TEST_F(EngineContract, BoardArrayCallsAreRefusedWhileASearchRuns) {
     // No search runs now: the same call is answered.
     int board[8][8];
     memcpy(board, initial, sizeof board);
-    char report[256] = "";
-    HostMoveRecord record;
-    int playnow = 0;
-    int result = 0;
-    std::thread outside([&] { result = getmove(board, PieceColourFirst, 0.05, report, &playnow, 0, 0, &record); });
-    outside.join();
-    EXPECT_NE(result, 0) << "getmove refused without a search";
+    EXPECT_NE(GetmoveOnAnotherThread(getmove, board, PieceColourFirst, 0.05), 0) << "getmove refused without a search";
     EXPECT_NE(memcmp(board, initial, sizeof board), 0) << "getmove played no move";
 }
 
@@ -812,14 +817,8 @@ TEST_F(EngineContract, GetmoveBetweenAStoppedPonderAndItsPonderHit) {
         ASSERT_TRUE(plat::WaitForThread(slot->ponder.handle, kMoveWaitMs)) << "the ponder search did not stop";
         int board[8][8];
         PositionToArray(position, board);
-        char report[256] = "";
-        HostMoveRecord record;
-        int playnow = 0;
-        int result = 0;
-        std::thread outside([&] { result = getmove(board, PieceColourSecond, 0.02, report, &playnow, 0, 0, &record); });
-        outside.join();
         std::vector<std::string> boards = {position};
-        if (result != 0) {
+        if (GetmoveOnAnotherThread(getmove, board, PieceColourSecond, 0.02) != 0) {
             ASSERT_TRUE(FollowsALegalMove(rules_, position, board)) << "getmove's array";
             boards.push_back(ArrayToPosition(board, 'w'));
         }

@@ -248,6 +248,50 @@ TEST_F(SoveliandaBoardArray, GetmoveThenIslegal) {
     EXPECT_GT(played, 20);
 }
 
+// The engine's board after a board-array call, which the engine interface
+// then plays on: the array's squares and colours (6 and 10 White); getmove's
+// position after its move with the other side to move, islegal's as given,
+// and that of a getmove without a move as given. A board left turned round
+// (the array's White as the engine's Black on the mirrored squares) makes
+// the engine interface read and write every move turned.
+TEST_F(SoveliandaBoardArray, TheEngineInterfaceFindsTheArraysPosition) {
+    const std::string opened = "bbbbbbbbbb.b..b.w.w.w..wwwwwwwwwb";
+    const std::string whiteStuck = Pos({"wa1", "bb2", "bc3", "be7"}, 'w');
+    struct Case {
+        const char* name;
+        std::string position;
+        bool byGetmove;
+    };
+    const Case cases[] = {
+        {"getmove for Black", opened, true},
+        {"getmove for White", kStart, true},
+        {"getmove among kings", Pos({"Wa1", "wc3", "Bh8", "bf6", "bd8"}, 'b'), true},
+        {"islegal for Black", opened, false},
+        {"islegal for White", Pos({"Wa1", "wc3", "Bh8", "bf6", "bd8"}, 'w'), false},
+        {"getmove without a move", whiteStuck, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " on " + c.position);
+        LoadPosition(kStart);
+        const rref::Position p = rref::FromText(c.position);
+        const int color = p.whiteToMove ? 2 : 1;
+        Array b = ArrayOf(p);
+        HostMoveRecord r;
+        std::string expected = c.position;
+        if (c.byGetmove) {
+            int playnow = 0;
+            ASSERT_NE(sov::getmove(b.a, color, 0.02, nullptr, &playnow, 0, 0, &r), 0);
+            if (!rref::Generator(p).LegalMoves().empty()) expected = rref::ToText(ReferenceOf(b, color ^ 3));
+        } else {
+            const rref::Move m = rref::Generator(p).LegalMoves().front();
+            ASSERT_EQ(sov::islegal(b.a, color, SquareNumber(m.from % 8, 7 - m.from / 8),
+                                   SquareNumber(m.to % 8, 7 - m.to / 8), &r),
+                      1);
+        }
+        EXPECT_EQ(PositionText(), expected);
+    }
+}
+
 TEST_F(SoveliandaBoardArray, GetmoveWithNoMoveOrAStopAtEntry) {
     // No move: result 2, the array unchanged.
     Array b = ArrayOf(rref::FromText(Pos({"bc3", "bd4"}, 'w')));

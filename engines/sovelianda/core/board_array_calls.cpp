@@ -46,6 +46,27 @@ void BoardToHost(int board[8][8]) {
     for (int k = 0; k < 32; ++k) board[ArrayX(k)][ArrayY(k)] = Board[IndexToCell(k)];
 }
 
+// The array is read turned by 180 degrees with its codes as they are, so the
+// engine's board holds the caller's position seen from the other side: the
+// array's White (6 and 10, on its ranks 1-3) is the engine's Black on its
+// ranks 6-8. The engine interface shares the board and speaks in the
+// array's square names (c3 is the array's c3), so once the call is done the
+// position is turned back: every piece to the square turned by 180 degrees,
+// its colour swapped, the other side to move. The board then holds the same
+// game with the array's squares and colours, as after EI_SetupBoard of it.
+void TurnBoardForEngineInterface() {
+    uint8_t turned[32];
+    for (int k = 0; k < 32; ++k) {
+        const uint8_t code = Board[IndexToCell(31 - k)];
+        turned[k] = code == kEmpty ? code : static_cast<uint8_t>(code ^ (kWhite | kBlack));
+    }
+    for (int k = 0; k < 32; ++k) Board[IndexToCell(k)] = turned[k];
+    SetSide(SideColour ^ 3);
+    SearchPly = 0;
+    BuildPieceSets();
+    BestMoveValid = false;  // its cells were those of the turned board
+}
+
 }  // namespace
 
 void SquareToXY(int cell, int32_t xy[2]) {
@@ -91,12 +112,16 @@ int getmove(int board[8][8], int color, double maxtime, char* str, int* playnow,
     char report[kBoardArrayTextSize];
     const int score = IterativeDeepening(limit, str ? str : report, kBoardArrayTextSize);
     SetStopFlag(&SoveliandaStopFlag);  // the caller's flag is not kept past the call
-    if (!BestMoveValid) return 2;  // no move: the array stays as it was
+    if (!BestMoveValid) {  // no move: the array stays as it was
+        TurnBoardForEngineInterface();
+        return 2;
+    }
     MakeMove(BestMove);
     SearchPly = 0;
     BoardToHost(board);
     FillHostMoveRecord(BestMove);
     if (move) *move = SoveliandaMoveRecord;
+    TurnBoardForEngineInterface();
     if (score >= kDecided) return 1;
     if (score <= -kDecided) return 2;
     return 3;
@@ -110,18 +135,21 @@ int islegal(int board[8][8], int color, int from, int to, HostMoveRecord* move) 
     MoveList moves;
     int captures = 0;
     const int n = GenerateMoves(moves, captures);
-    if (n == 0) return 0;
-    for (const CountedMove& m : moves) {
+    int found = 0;
+    for (int k = 0; k < n && !found; ++k) {
+        const CountedMove& m = moves[k];
         if (SquareNumbers[m.FromCell()] == from && SquareNumbers[m.ToCell()] == to) {
             BestMove = m;
             BestMoveValid = true;
             FillHostMoveRecord(m);
-            if (move) *move = SoveliandaMoveRecord;
-            return 1;
+            found = 1;
         }
     }
-    if (move) *move = SoveliandaMoveRecord;
-    return 0;
+    // With no legal move the record is not touched; with moves but none
+    // from `from` to `to`, the record of an earlier move is copied.
+    if (move && n > 0) *move = SoveliandaMoveRecord;
+    TurnBoardForEngineInterface();
+    return found;
 }
 
 int enginecommand(const char* command, char* reply) {

@@ -24,9 +24,12 @@
 // move record is skipped.
 //
 // getmove and islegal put their position on the engine's board, which the
-// engine interface shares: its next call finds the engine as after a new
-// position (the out-of-step mark of the old one is gone; an opponent move
-// that is not a move there gives "move not found").
+// engine interface shares: its next call finds the engine as after
+// EI_SetupBoard of that position (getmove's after its move, with the other
+// side to move; islegal's as given) in the array's square names and colours,
+// White being the pieces 6 and 10: the out-of-step mark of the old position
+// is gone, and an opponent move that is not a move there gives "move not
+// found".
 //
 // getmove's result: 1 the engine wins, 2 it loses or has no move (the array
 // is then unchanged), 3 otherwise; 0 for a refused call.

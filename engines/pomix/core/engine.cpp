@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "board.h"
 #include "evaluate.h"
 #include "hash_table.h"
@@ -16,8 +18,10 @@ namespace {
 SearchInfoCallback InfoCallback = nullptr;
 SearchInfoExCallback InfoExCallback = nullptr;
 int MemorySetting = 64;
-int32_t RemainingTime = 0;
-int32_t TimeIncrement = 0;
+// The clocks EI_SetTimeControl and EI_SetTime give: a search reads them as it
+// starts, and another host may set them while one runs.
+std::atomic<int32_t> RemainingTime{0};
+std::atomic<int32_t> TimeIncrement{0};
 bool OutOfStepFlag = false;
 int FixedDepth = 0;
 int LastDepthDone = 0;

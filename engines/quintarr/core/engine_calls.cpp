@@ -28,9 +28,11 @@ struct State {
     int pendingSide = 0;
     int engineSide = 0;
     bool outOfStep = false;
-    int remainingMs = 300000;
-    int incrementMs = 0;
-    int baseMs = 0;
+    // The clocks: a search reads them as it starts, and another host may set
+    // them while one runs.
+    std::atomic<int> remainingMs{300000};
+    std::atomic<int> incrementMs{0};
+    std::atomic<int> baseMs{0};
     int hashMb = 1;
     SearchInfoCallback callback = nullptr;
     char moveBuffer[kMoveTextSize] = {};

@@ -12,8 +12,8 @@ namespace sov {
 
 std::atomic<int> SoveliandaStopFlag{0};
 std::atomic<int> SoveliandaAnalysing{0};
-int SoveliandaRemainingMs = 0;
-int SoveliandaIncrementMs = 0;
+std::atomic<int> SoveliandaRemainingMs{0};
+std::atomic<int> SoveliandaIncrementMs{0};
 char SoveliandaMoveText[kMoveTextSize];
 bool OutOfStep = false;
 engine_common::SearchGate SoveliandaGate;

@@ -26,8 +26,8 @@ enum : int { kMoveTextSize = 128, kAnalysisLimitMs = 2000000 };
 
 extern std::atomic<int> SoveliandaStopFlag;
 extern std::atomic<int> SoveliandaAnalysing;
-extern int SoveliandaRemainingMs;
-extern int SoveliandaIncrementMs;
+extern std::atomic<int> SoveliandaRemainingMs;  // a search reads them as it starts;
+extern std::atomic<int> SoveliandaIncrementMs;  // another host may set them meanwhile
 extern char SoveliandaMoveText[kMoveTextSize];
 extern bool OutOfStep;
 // Held by every engine-interface search and by the window-thread calls that

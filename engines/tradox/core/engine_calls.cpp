@@ -29,8 +29,10 @@ Board gBoard;
 int gSide = kWhite;
 bool gHavePosition = false;
 bool gOutOfStep = false;
-long long gRemainingMs = 0;
-long long gIncrementMs = 0;
+// The clocks EI_SetTimeControl and EI_SetTime give: a search reads them as it
+// starts, and another host may set them while one runs.
+std::atomic<long long> gRemainingMs{0};
+std::atomic<long long> gIncrementMs{0};
 std::atomic<int> gStopFlag{0};
 // Held by an analysis for its whole length and by every call that changes
 // the board (set-up, the opponent's move, a think that plays the engine's
@@ -272,7 +274,7 @@ void EI_OnExit() {
 long long ThinkBudgetMs() {
     // A negative clock or increment (from a host other than the suite's)
     // counts as 0.
-    const long long remaining = std::max(0LL, gRemainingMs), increment = std::max(0LL, gIncrementMs);
+    const long long remaining = std::max(0LL, gRemainingMs.load()), increment = std::max(0LL, gIncrementMs.load());
     long long budget = remaining / 20 + increment;
     if (remaining < 2 * budget) budget = remaining / 2;
     return budget;

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "board.h"
 #include "evaluate.h"
 #include "platform.h"
@@ -15,8 +17,10 @@ namespace zetpel {
 
 namespace {
 
-int remainingTime = 0;
-int incrementTime = 0;
+// The clocks EI_SetTimeControl and EI_SetTime give: a search reads them as it
+// starts, and another host may set them while one runs.
+std::atomic<int> remainingTime{0};
+std::atomic<int> incrementTime{0};
 char moveText[kMoveTextSize];
 std::atomic<bool> outOfStep{false};
 

@@ -4,7 +4,8 @@
 #
 #   vorantex_engine_contract(<test_target> PLUGIN_TARGET <target>
 #                            FILE <Name.dll> RULES <russian|pool|brazil|checkers>
-#                            [HANDS_OVER_ANALYSIS] [LABELS <more labels>])
+#                            [HANDS_OVER_ANALYSIS] [BOARD_ARRAY_SETS_POSITION]
+#                            [LABELS <more labels>])
 #
 # which builds one GoogleTest executable running the shared contract tests
 # (contract_test.cpp, compiled once for all engines) against that plug-in: copied into a temporary run tree
@@ -13,11 +14,14 @@
 # HANDS_OVER_ANALYSIS: the engine promises that a call which changes its
 # board while an analysis runs stops that analysis and waits for it (or the
 # analysis has not begun); the hand-over cases then run for it.
+# BOARD_ARRAY_SETS_POSITION: the engine's getmove (and islegal, where
+# exported) put their position on the board of the engine interface, so the
+# engine-interface calls after one play on that board alone.
 # The executable is labelled "threads" (it runs under ThreadSanitizer too).
 set(ENGINE_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 
 function(vorantex_engine_contract test_target)
-  cmake_parse_arguments(ARG "HANDS_OVER_ANALYSIS" "PLUGIN_TARGET;FILE;RULES" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "HANDS_OVER_ANALYSIS;BOARD_ARRAY_SETS_POSITION" "PLUGIN_TARGET;FILE;RULES" "LABELS" ${ARGN})
   if(NOT ARG_PLUGIN_TARGET OR NOT ARG_FILE OR NOT ARG_RULES)
     message(FATAL_ERROR "vorantex_engine_contract(${test_target}): PLUGIN_TARGET, FILE and RULES are required")
   endif()
@@ -34,12 +38,18 @@ function(vorantex_engine_contract test_target)
       CONTRACT_PLUGIN_PATH=contract_config::kPluginPath
       CONTRACT_FILE=contract_config::kFile
       CONTRACT_RULES=contract_config::kRules
-      CONTRACT_HANDS_OVER_ANALYSIS=contract_config::kHandsOverAnalysis)
+      CONTRACT_HANDS_OVER_ANALYSIS=contract_config::kHandsOverAnalysis
+      CONTRACT_BOARD_ARRAY_SETS_POSITION=contract_config::kBoardArraySetsPosition)
   endif()
   if(ARG_HANDS_OVER_ANALYSIS)
     set(hands_over true)
   else()
     set(hands_over false)
+  endif()
+  if(ARG_BOARD_ARRAY_SETS_POSITION)
+    set(sets_position true)
+  else()
+    set(sets_position false)
   endif()
   set(config ${CMAKE_CURRENT_BINARY_DIR}/${test_target}_contract_config.cpp)
   file(GENERATE OUTPUT ${config} CONTENT
@@ -51,6 +61,7 @@ const char* const kPluginPath = \"$<TARGET_FILE:${ARG_PLUGIN_TARGET}>\";
 const char* const kFile = \"${ARG_FILE}\";
 const char* const kRules = \"${ARG_RULES}\";
 const bool kHandsOverAnalysis = ${hands_over};
+const bool kBoardArraySetsPosition = ${sets_position};
 }  // namespace contract_config
 ")
   add_executable(${test_target} ${config})

@@ -12,4 +12,7 @@ extern const char* const kRules;       // "russian", "pool", "brazil" or "checke
 // A call that changes the board while an analysis runs stops the analysis
 // and waits for it (HANDS_OVER_ANALYSIS in vorantex_engine_contract()).
 extern const bool kHandsOverAnalysis;
+// getmove and islegal (where exported) put their position on the board of
+// the engine interface (BOARD_ARRAY_SETS_POSITION).
+extern const bool kBoardArraySetsPosition;
 }  // namespace contract_config

@@ -19,6 +19,7 @@
 #include <climits>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -31,6 +32,7 @@
 #include "fake_tabelink.h"
 #include "play_flags.h"
 #include "platform.h"
+#include "random_positions.h"
 #include "rules_referee.h"
 #include "settings.h"
 
@@ -157,6 +159,36 @@ protected:
         const std::string after = referee::After(rules_, position, move);
         ASSERT_FALSE(after.empty()) << "illegal move " << move << " in " << position;
         position = after;
+    }
+
+    // A new game on a 100-hour clock (the search that follows runs until the
+    // host stops it), with no report or move of an earlier search waiting.
+    void NewGameOnALongClock(EngineSlot* slot) {
+        slot->EI_NewGame();
+        slot->EI_SetTimeControl(10, 0);
+        slot->EI_SetTime(kLongClockMs, kLongClockMs);
+        ClearHostMessages();
+    }
+
+    // A game from the initial position in which the engine moves, then
+    // ponders while the opponent thinks: `whilePondering` runs while the
+    // ponder search runs; then the opponent's move, through EI_PonderHit, ends
+    // it and the engine's answer must be legal. For an engine that ponders.
+    void PonderBeside(EngineSlot* slot, const std::function<void()>& whilePondering) {
+        std::string position = INITIAL_POSITION_STRING;
+        slot->EI_NewGame();
+        slot->EI_SetTimeControl(1, 0);
+        slot->EI_SetTime(kRemainingMs, kRemainingMs);
+        ASSERT_TRUE(StartThink(slot));
+        ASSERT_NO_FATAL_FAILURE(ExpectLegal(position, NextMove(slot)));
+        ClearHostMessages();
+        ASSERT_TRUE(StartPonder(slot));
+        whilePondering();
+        const referee::LegalMove reply = referee::Moves(rules_, position).at(0);
+        position = reply.after;
+        slot->EI_SetTime(kRemainingMs, kRemainingMs);
+        ASSERT_TRUE(StartPonderHit(slot, reply.text.c_str()));
+        ASSERT_NO_FATAL_FAILURE(ExpectLegal(position, NextMove(slot)));
     }
 
     referee::Rules rules_;
@@ -636,32 +668,17 @@ TEST_F(EngineContract, BoardArrayCallsAreRefusedWhileASearchRuns) {
     }
     VsEngineMode = true;
     if (EngineCanPonder(slot)) {
-        // The engine moves, then ponders while the opponent thinks (an engine
-        // whose EI_Ponder returns at once has no ponder search to keep apart).
-        std::string position = INITIAL_POSITION_STRING;
-        slot->EI_NewGame();
-        slot->EI_SetTimeControl(1, 0);
-        slot->EI_SetTime(kRemainingMs, kRemainingMs);
-        ASSERT_TRUE(StartThink(slot));
-        ASSERT_NO_FATAL_FAILURE(ExpectLegal(position, NextMove(slot)));
-        ClearHostMessages();
-        ASSERT_TRUE(StartPonder(slot));
-        if (WaitForAReport(slot, PonderRunning)) callFromOutside("during a ponder");
-        // The opponent's move ends the ponder.
-        const referee::LegalMove reply = referee::Moves(rules_, position).at(0);
-        position = reply.after;
-        slot->EI_SetTime(kRemainingMs, kRemainingMs);
-        ASSERT_TRUE(StartPonderHit(slot, reply.text.c_str()));
-        ASSERT_NO_FATAL_FAILURE(ExpectLegal(position, NextMove(slot)));
+        // (An engine whose EI_Ponder returns at once has no ponder search to
+        // keep apart.)
+        ASSERT_NO_FATAL_FAILURE(PonderBeside(slot, [&] {
+            if (WaitForAReport(slot, PonderRunning)) callFromOutside("during a ponder");
+        }));
     }
     if (slot->EI_PonderHit) {
         // The ponder-hit worker without a ponder before it: the opponent's
         // move, then a long search, the only one that reports.
         std::string position = INITIAL_POSITION_STRING;
-        slot->EI_NewGame();
-        slot->EI_SetTimeControl(10, 0);
-        slot->EI_SetTime(kLongClockMs, kLongClockMs);
-        ClearHostMessages();
+        NewGameOnALongClock(slot);
         const referee::LegalMove opening = referee::Moves(rules_, position).at(0);
         position = opening.after;
         ASSERT_TRUE(StartPonderHit(slot, opening.text.c_str()));
@@ -673,10 +690,7 @@ TEST_F(EngineContract, BoardArrayCallsAreRefusedWhileASearchRuns) {
         if (move != "(null)") ExpectLegal(position, move);
     }
     std::string position = INITIAL_POSITION_STRING;
-    slot->EI_NewGame();
-    slot->EI_SetTimeControl(10, 0);
-    slot->EI_SetTime(kLongClockMs, kLongClockMs);
-    ClearHostMessages();
+    NewGameOnALongClock(slot);
     ASSERT_TRUE(StartThink(slot));
     ASSERT_TRUE(WaitForAReport(slot)) << "the think never reported";
     callFromOutside("during a think");
@@ -712,6 +726,31 @@ public:
             const std::string after = referee::After(rules_, board, move);
             if (!after.empty()) board = after;
         }
+    }
+
+    // The opponent's move through EI_MakeMove or EI_PonderHit where the engine
+    // must find it: only the boards it is legal on are kept (an engine that
+    // holds another board says "move not found", goes out of step and plays
+    // nothing, which needs no board).
+    void OpponentFound(const std::string& move) {
+        std::vector<std::string> kept;
+        for (const std::string& board : boards_) {
+            const std::string after = referee::After(rules_, board, move);
+            if (!after.empty()) kept.push_back(after);
+        }
+        boards_ = kept;
+    }
+
+    // The opponent's move, given through EI_MakeMove or EI_PonderHit, for
+    // which the engine said "move not found": it holds a board the move is
+    // not legal on (and, out of step, plays nothing more there).
+    void OpponentNotFound(const std::string& move) {
+        std::vector<std::string> kept;
+        for (const std::string& board : boards_)
+            if (referee::After(rules_, board, move).empty()) kept.push_back(board);
+        EXPECT_FALSE(kept.empty()) << "\"move not found\" for " << move
+                                   << ", a legal move of every board the engine may hold";
+        boards_ = kept;
     }
 
     // The engine's move: null changes nothing; a move must be legal on one of
@@ -840,6 +879,97 @@ TEST_F(EngineContract, GetmoveBetweenAStoppedPonderAndItsPonderHit) {
     }
 }
 
+// The number islegal takes for a square: 1 for g1, 2 for e1, ... 32 for b8
+// (the array's squares counted from White's lower right).
+int IslegalNumber(const std::string& square) {
+    const int col = square[0] - 'a', row = '8' - square[1];
+    return 32 - (row * 4 + col / 2);
+}
+
+// After getmove or islegal the engine interface speaks of the board that
+// call left, in the host's square names: the think that follows at once, an
+// opponent's move made through EI_MakeMove or EI_PonderHit, and the think
+// after it are moves of that board (the position after getmove's move with
+// the other side to move; islegal's position as given), never of a turned or
+// colour-swapped copy of it. An engine registered with
+// BOARD_ARRAY_SETS_POSITION holds that board alone; another may still hold
+// the new game's board (or the position given), and may answer the
+// opponent's move with "move not found" only where it is no move of a board
+// it may hold. The initial position for either side, then random positions
+// rich in kings.
+TEST_F(EngineContract, TheEngineInterfaceAfterABoardArrayCall) {
+    MemoryLimitMb = 2;  // every new game may empty the table
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    const auto getmove = plat::GetProc<getmove_t>(slot->module, "getmove");
+    const auto islegal = plat::GetProc<islegal_t>(slot->module, "islegal");
+    if (!getmove) GTEST_SKIP() << slot->name << " exports no getmove";
+    boxesAllowed_ = true;  // checked below: only "move not found"
+    WhiteSlot = slot;
+    VsEngineMode = true;
+    std::vector<std::string> positions = {INITIAL_POSITION_STRING,
+                                          std::string(INITIAL_POSITION_STRING, 32) + "b"};
+    std::mt19937 rng(35);
+    while (positions.size() < 18) {
+        const std::string position = rref::KingRichPosition(rng, 8, -1);
+        if (!referee::Moves(rules_, position).empty()) positions.push_back(position);
+    }
+    enum Then { kThink, kOpponentThenThink, kPonderHit, kThens };
+    const char* const kThenNames[] = {"a think at once", "EI_MakeMove, then a think", "EI_PonderHit"};
+    for (size_t p = 0; p < positions.size(); ++p) {
+        const std::string& given = positions[p];
+        const int color = given[32] == 'w' ? PieceColourFirst : PieceColourSecond;
+        for (const bool byGetmove : {true, false}) {
+            if (!byGetmove && !islegal) continue;
+            const Then then = static_cast<Then>((p + (byGetmove ? 0 : 1)) % kThens);
+            SCOPED_TRACE(std::string(byGetmove ? "getmove" : "islegal") + " on " + given + ", then " +
+                         kThenNames[then]);
+            slot->EI_NewGame();
+            int board[8][8];
+            PositionToArray(given, board);
+            std::string left = given;  // the board the call leaves, in the host's view
+            if (byGetmove) {
+                ASSERT_NE(GetmoveOnAnotherThread(getmove, board, color, 0.02), 0) << "getmove refused";
+                ASSERT_TRUE(FollowsALegalMove(rules_, given, board)) << "getmove's array";
+                left = ArrayToPosition(board, given[32] == 'w' ? 'b' : 'w');
+            } else {
+                const referee::LegalMove m = referee::Moves(rules_, given).front();
+                HostMoveRecord record;
+                EXPECT_EQ(islegal(board, color, IslegalNumber(m.from), IslegalNumber(m.to), &record), 1)
+                    << m.text << " is legal";
+            }
+            std::vector<std::string> boards = {left};
+            if (!CONTRACT_BOARD_ARRAY_SETS_POSITION) boards.insert(boards.end(), {INITIAL_POSITION_STRING, given});
+            PossibleBoards possible(rules_, boards);
+            slot->EI_SetTime(100, 100);
+            const std::vector<referee::LegalMove> replies = referee::Moves(rules_, left);
+            if (then == kThink || replies.empty()) {
+                ASSERT_TRUE(StartThink(slot));
+                possible.Engine(NextMove(slot));
+                continue;
+            }
+            const std::string reply = replies[rng() % replies.size()].text;
+            const size_t boxesBefore = boxes_.Boxes().size();
+            if (then == kPonderHit && slot->EI_PonderHit) {
+                ASSERT_TRUE(StartPonderHit(slot, reply.c_str()));
+            } else {
+                slot->EI_MakeMove(reply.c_str());
+                ASSERT_TRUE(StartThink(slot));
+            }
+            const std::string answer = NextMove(slot);
+            if (boxes_.Boxes().size() > boxesBefore) {
+                possible.OpponentNotFound(reply);
+            } else {
+                possible.OpponentFound(reply);
+            }
+            possible.Engine(answer);
+            if (HasFatalFailure()) return;
+        }
+    }
+    for (const plat::MessageBoxRecord& box : boxes_.Boxes())
+        EXPECT_TRUE(strcasestr(box.text.c_str(), "move not found")) << box.caption << ": " << box.text;
+}
+
 // "set hashsize" and "get hashsize" beside an engine-interface search: a
 // size the engine answers 1 for is the one "get hashsize" reports once the
 // search has ended and a new game begun; a refused one (0) changes nothing.
@@ -880,10 +1010,7 @@ TEST_F(EngineContract, SizeCommandsBesideASearch) {
         const int before = reportedSize();
         const int wanted = before == 8 ? 2 : 8;
         std::string position = INITIAL_POSITION_STRING;
-        slot->EI_NewGame();
-        slot->EI_SetTimeControl(10, 0);
-        slot->EI_SetTime(kLongClockMs, kLongClockMs);
-        ClearHostMessages();
+        NewGameOnALongClock(slot);
         if (beside.analysis) {
             AnalysisMode = true;
             ASSERT_TRUE(StartAnalyse(slot));
@@ -910,6 +1037,69 @@ TEST_F(EngineContract, SizeCommandsBesideASearch) {
             EXPECT_EQ(reportedSize(), answered == 1 ? wanted : before) << "answered " << answered;
         }
     }
+}
+
+// ---- Clock values beside a running search ------------------------------------------------------
+
+// EI_SetTimeControl and EI_SetTime from a thread of another host while an
+// analysis runs (the suite's host never does it), and while a ponder search
+// runs (the suite's host sets the times there before its ponder hit): no value
+// the running search reads is written unguarded (ThreadSanitizer finds no
+// race), and the search still ends at the host's stop. The calls start as the
+// search starts, so they meet the search's first reading of the clock.
+TEST_F(EngineContract, ClockValuesBesideARunningSearch) {
+    EngineSlot* slot = Load();
+    ASSERT_NE(slot, nullptr);
+    if (!slot->EI_Stop) GTEST_SKIP() << slot->name << " exports no EI_Stop";
+    WhiteSlot = slot;
+    // Sets the clocks (a time control of `minutes`, then `ms` left) over and
+    // over for as long as it lives.
+    class ClockSetter {
+    public:
+        ClockSetter(EngineSlot* slot, int minutes, int ms) : thread_([this, slot, minutes, ms] {
+              while (!done_.load()) {
+                  slot->EI_SetTimeControl(minutes, 0);
+                  slot->EI_SetTime(ms, ms);
+                  std::this_thread::yield();
+              }
+          }) {}
+        ~ClockSetter() {
+            done_ = true;
+            thread_.join();
+        }
+
+    private:
+        std::atomic<bool> done_{false};
+        std::thread thread_;
+    };
+    bool searched = false;
+    if (EngineCanAnalyse(slot)) {
+        SCOPED_TRACE("an analysis");
+        searched = true;
+        NewGameOnALongClock(slot);
+        AnalysisMode = true;
+        ASSERT_TRUE(StartAnalyse(slot));
+        {
+            // A second at most: an analysis may search without reporting.
+            ClockSetter setter(slot, 10, kLongClockMs);
+            WaitForAReport(slot, ThinkRunning, 1000);
+        }
+        StopEngineThink(slot);
+        AnalysisMode = false;
+    }
+    if (EngineCanPonder(slot)) {
+        SCOPED_TRACE("a ponder search");
+        searched = true;
+        VsEngineMode = true;
+        // The clocks the game has: a ponder hit may answer within the limits
+        // its ponder search began with.
+        ASSERT_NO_FATAL_FAILURE(PonderBeside(slot, [&] {
+            ClockSetter setter(slot, 1, kRemainingMs);
+            WaitForAReport(slot, PonderRunning, 1000);
+        }));
+        VsEngineMode = false;
+    }
+    if (!searched) GTEST_SKIP() << slot->name << " neither analyses nor ponders";
 }
 
 // ---- The analysis hand-over -------------------------------------------------------------------
@@ -985,10 +1175,7 @@ TEST_F(EngineContract, TheHandOverLeavesTheFollowingSearchRunning) {
         if (ponderHit && !slot->EI_PonderHit) continue;
         SCOPED_TRACE(ponderHit ? "a ponder hit" : "a think");
         std::string position = INITIAL_POSITION_STRING;
-        slot->EI_NewGame();
-        slot->EI_SetTimeControl(10, 0);
-        slot->EI_SetTime(kLongClockMs, kLongClockMs);
-        ClearHostMessages();
+        NewGameOnALongClock(slot);
         AnalysisMode = true;
         ASSERT_TRUE(StartAnalyse(slot));
         ASSERT_TRUE(WaitForAReport(slot)) << "the analysis never reported";

@@ -1,8 +1,10 @@
 // Modal dialogs built from templates, and message boxes.
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Return_Button.H>
+#include <X11/Xatom.h>
 #include <string.h>
 #include <strings.h>
 
@@ -196,15 +198,43 @@ std::vector<std::string> WrapText(const std::string& text, int maxWidth) {
     return lines;
 }
 
+// Whether a window manager runs, which draws the boxes' title bars: a
+// window manager that follows the common desktop conventions names its check
+// window in the root window's _NET_SUPPORTING_WM_CHECK. Asked at every box,
+// as one may start or end while the program runs.
+bool WindowManagerRuns() {
+    fl_open_display();
+    const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return status == Success && type == XA_WINDOW && format == 32 && count == 1;
+}
+
 int ShowBoxWindow(HWND owner, const char* text, const char* caption, unsigned flags) {
-    const int margin = 16, iconSize = 40, buttonWidth = 90, buttonHeight = 28;
+    const int margin = 16, iconSize = 40, buttonWidth = 90, buttonHeight = 28, maxTextWidth = 520;
     unsigned buttons = flags & 0xF;
-    std::vector<std::string> lines = WrapText(text, 520);
+    std::vector<std::string> lines = WrapText(text, maxTextWidth);
+    // Without a window manager nobody draws the title bar, and the caption
+    // ("Invalid move from white" above an engine's move text) would be lost:
+    // the box then shows it as its first line, in bold.
+    const bool captionInside = caption[0] && !WindowManagerRuns();
+    int captionWidth = 0, captionHeight = 0;
+    if (captionInside) {
+        fl_font(FL_HELVETICA_BOLD, 14);
+        captionWidth = std::min(maxTextWidth, (int)(fl_width(caption) + 1));
+        captionHeight = fl_height() + 4;
+    }
     SelectDefaultFont();
-    int textWidth = 0;
+    int textWidth = captionWidth;
     for (const std::string& line : lines) textWidth = std::max(textWidth, (int)(fl_width(line.c_str()) + 1));
     int lineHeight = fl_height();
-    int textHeight = std::max(lineHeight * (int)lines.size(), iconSize);
+    int textHeight = std::max(captionHeight + lineHeight * (int)lines.size(), iconSize);
     bool icon = (flags & 0xF0) != 0;
     int textLeft = margin + (icon ? iconSize + margin : 0);
     int buttonCount = buttons == MB_OK ? 1 : 2;
@@ -221,7 +251,16 @@ int ShowBoxWindow(HWND owner, const char* text, const char* caption, unsigned fl
     if (icon) new BoxIcon(margin, margin, iconSize, iconSize, flags);
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
-    new LiteralText(textLeft, margin, width - textLeft - margin, textHeight, joined.c_str());
+    if (captionInside) {
+        // A left-aligned label is drawn 3 pixels in from its widget's edge.
+        Fl_Box* title = new Fl_Box(textLeft - 3, margin, width - textLeft - margin + 6, captionHeight - 4);
+        title->copy_label(EscapeLabel(caption).c_str());
+        title->labelfont(FL_HELVETICA_BOLD);
+        title->labelsize(14);
+        title->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    }
+    new LiteralText(textLeft, margin + captionHeight, width - textLeft - margin, textHeight - captionHeight,
+                    joined.c_str());
 
     struct ButtonDef {
         const char* label;

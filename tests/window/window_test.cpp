@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -479,6 +480,36 @@ TEST_F(WindowTest, ModalBoxShowsItsCaptionAndAnswersByButtonAndEscape) {
         EXPECT_EQ(pressed, 1);
         EXPECT_EQ(answer, c.answer) << c.flags << " " << c.key;
     }
+}
+
+// Without a window manager nobody draws a box's title bar, so the box shows
+// its caption ("Invalid move from white" above the engine's move text) as its
+// first line; with one (its check window named on the root window, as a
+// window manager does) the caption is left to the title bar. Either way the
+// caption is the box's title.
+TEST_F(WindowTest, ModalBoxShowsItsCaptionInsideOnlyWithoutAWindowManager) {
+    const char* const caption = "Invalid move from white";
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "a window manager runs" : "no window manager");
+        xev::ClaimWindowManager(windowManager, GetNativeWindow(hWnd));
+        std::vector<std::string> labels;
+        hook = [&](HWND w, unsigned message, WPARAM wParam, LPARAM) -> LRESULT {
+            if (message != WM_TIMER || wParam != 9) return kDefault;
+            unsigned long box = xev::FindTopLevelTitled(caption);
+            if (box) {
+                KillTimer(w, 9);
+                labels = xev::WidgetLabels(caption);
+                xev::SendKeyTo(box, "Return");
+            }
+            return 0;
+        };
+        SetTimer(hWnd, 9, 50);
+        EXPECT_EQ(ShowMessageBox(hWnd, "f6:e7:b6:a5", caption, MB_OK), IDOK);
+        ASSERT_NE(std::find(labels.begin(), labels.end(), "OK"), labels.end()) << "the box was not seen";
+        const bool inside = std::find(labels.begin(), labels.end(), caption) != labels.end();
+        EXPECT_EQ(inside, !windowManager);
+    }
+    xev::ClaimWindowManager(false);
 }
 
 // ---- Menus, accelerators ----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <string.h>
 
 namespace xev {
@@ -111,6 +112,29 @@ unsigned long FindTopLevelTitled(const char* title) {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
         if (w->label() && strcmp(w->label(), title) == 0 && w->shown()) return fl_xid(w);
     return 0;
+}
+
+std::vector<std::string> WidgetLabels(const char* title) {
+    std::vector<std::string> labels;
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+        if (!w->label() || strcmp(w->label(), title) != 0 || !w->shown()) continue;
+        for (int i = 0; i < w->children(); ++i)
+            if (w->child(i)->label()) labels.push_back(w->child(i)->label());
+    }
+    return labels;
+}
+
+void ClaimWindowManager(bool present, unsigned long checkWindow) {
+    const Window root = RootWindow(fl_display, fl_screen);
+    const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", False);
+    if (present) {
+        const Window id = checkWindow;
+        XChangeProperty(fl_display, root, check, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&id), 1);
+    } else {
+        XDeleteProperty(fl_display, root, check);
+    }
+    XSync(fl_display, False);
 }
 
 }  // namespace xev

@@ -2,6 +2,9 @@
 // to a window through the X server, so they take FLTK's real event path.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "window.h"
 
 namespace xev {
@@ -21,5 +24,12 @@ unsigned long FindTopLevelTitled(const char* title);
 bool SendCloseRequest(plat::HWND window);
 // True once the window is mapped and viewable.
 bool IsMapped(plat::HWND window);
+// The labels of the widgets of the shown window titled `title` (a message
+// box's buttons and caption line), in order; empty when there is none.
+std::vector<std::string> WidgetLabels(const char* title);
+// Names (or with present false, stops naming) checkWindow as a window
+// manager's check window on the root window, as a window manager that
+// follows the desktop conventions does.
+void ClaimWindowManager(bool present, unsigned long checkWindow = 0);
 
 }  // namespace xev

@@ -32,7 +32,7 @@ struct State {
     // them while one runs.
     std::atomic<int> remainingMs{300000};
     std::atomic<int> incrementMs{0};
-    std::atomic<int> baseMs{0};
+    int baseMs = 0;
     int hashMb = 1;
     SearchInfoCallback callback = nullptr;
     char moveBuffer[kMoveTextSize] = {};

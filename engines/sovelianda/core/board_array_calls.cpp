@@ -112,19 +112,17 @@ int getmove(int board[8][8], int color, double maxtime, char* str, int* playnow,
     char report[kBoardArrayTextSize];
     const int score = IterativeDeepening(limit, str ? str : report, kBoardArrayTextSize);
     SetStopFlag(&SoveliandaStopFlag);  // the caller's flag is not kept past the call
-    if (!BestMoveValid) {  // no move: the array stays as it was
-        TurnBoardForEngineInterface();
-        return 2;
+    int result = 2;  // no move: the array stays as it was
+    if (BestMoveValid) {
+        MakeMove(BestMove);
+        SearchPly = 0;
+        BoardToHost(board);
+        FillHostMoveRecord(BestMove);
+        if (move) *move = SoveliandaMoveRecord;
+        result = score >= kDecided ? 1 : score <= -kDecided ? 2 : 3;
     }
-    MakeMove(BestMove);
-    SearchPly = 0;
-    BoardToHost(board);
-    FillHostMoveRecord(BestMove);
-    if (move) *move = SoveliandaMoveRecord;
     TurnBoardForEngineInterface();
-    if (score >= kDecided) return 1;
-    if (score <= -kDecided) return 2;
-    return 3;
+    return result;
 }
 
 int islegal(int board[8][8], int color, int from, int to, HostMoveRecord* move) {
@@ -139,8 +137,6 @@ int islegal(int board[8][8], int color, int from, int to, HostMoveRecord* move) 
     for (int k = 0; k < n && !found; ++k) {
         const CountedMove& m = moves[k];
         if (SquareNumbers[m.FromCell()] == from && SquareNumbers[m.ToCell()] == to) {
-            BestMove = m;
-            BestMoveValid = true;
             FillHostMoveRecord(m);
             found = 1;
         }

@@ -1041,12 +1041,13 @@ TEST_F(EngineContract, SizeCommandsBesideASearch) {
 
 // ---- Clock values beside a running search ------------------------------------------------------
 
-// EI_SetTimeControl and EI_SetTime from a thread of another host while an
-// analysis runs (the suite's host never does it), and while a ponder search
-// runs (the suite's host sets the times there before its ponder hit): no value
-// the running search reads is written unguarded (ThreadSanitizer finds no
-// race), and the search still ends at the host's stop. The calls start as the
-// search starts, so they meet the search's first reading of the clock.
+// EI_SetTimeControl and EI_SetTime from a thread of another host while a
+// think or an analysis runs (the suite's host never does it), and while a
+// ponder search runs (the suite's host sets the times there before its
+// ponder hit): no value the running search reads is written unguarded
+// (ThreadSanitizer finds no race), and the search still ends (a think by its
+// clock with a legal move, an analysis at the host's stop). The calls start
+// as the search starts, so they meet the search's first reading of the clock.
 TEST_F(EngineContract, ClockValuesBesideARunningSearch) {
     EngineSlot* slot = Load();
     ASSERT_NE(slot, nullptr);
@@ -1072,10 +1073,24 @@ TEST_F(EngineContract, ClockValuesBesideARunningSearch) {
         std::atomic<bool> done_{false};
         std::thread thread_;
     };
-    bool searched = false;
+    {
+        SCOPED_TRACE("a think");
+        VsEngineMode = true;
+        std::string position = INITIAL_POSITION_STRING;
+        slot->EI_NewGame();
+        slot->EI_SetTimeControl(1, 0);
+        slot->EI_SetTime(kRemainingMs, kRemainingMs);
+        ASSERT_TRUE(StartThink(slot));
+        std::string move;
+        {
+            ClockSetter setter(slot, 1, kRemainingMs);
+            move = NextMove(slot);
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectLegal(position, move));
+        VsEngineMode = false;
+    }
     if (EngineCanAnalyse(slot)) {
         SCOPED_TRACE("an analysis");
-        searched = true;
         NewGameOnALongClock(slot);
         AnalysisMode = true;
         ASSERT_TRUE(StartAnalyse(slot));
@@ -1089,7 +1104,6 @@ TEST_F(EngineContract, ClockValuesBesideARunningSearch) {
     }
     if (EngineCanPonder(slot)) {
         SCOPED_TRACE("a ponder search");
-        searched = true;
         VsEngineMode = true;
         // The clocks the game has: a ponder hit may answer within the limits
         // its ponder search began with.
@@ -1099,7 +1113,6 @@ TEST_F(EngineContract, ClockValuesBesideARunningSearch) {
         }));
         VsEngineMode = false;
     }
-    if (!searched) GTEST_SKIP() << slot->name << " neither analyses nor ponders";
 }
 
 // ---- The analysis hand-over -------------------------------------------------------------------

@@ -36,12 +36,13 @@ std::atomic<bool> stopFlag{false};
 std::mt19937 rng(12345);
 char moveText[kFullMoveTextSize * 2];
 SearchInfoCallback report = nullptr;
-int remainingMs = 0;
-int incrementMs = 0;
+// Another host may set the clock while a move is being timed.
+std::atomic<int> remainingMs{0};
+std::atomic<int> incrementMs{0};
 
 // The time a move takes, unless stopped.
 void TakeTime() {
-    long long budget = remainingMs / 200 + static_cast<long long>(incrementMs);
+    long long budget = remainingMs.load() / 200 + static_cast<long long>(incrementMs.load());
     if (budget > 1000) budget = 1000;
     const uint32_t start = plat::GetTickCount();
     while (!stopFlag.load() && static_cast<long>(plat::GetTickCount() - start) < budget) plat::Sleep(1);
